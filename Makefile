@@ -1,0 +1,34 @@
+# `make run` and `make test` do all set-up on a fresh machine: install the Debian packages,
+# configure and build in build/, then run.
+BUILD     ?= build
+JOBS      ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+.PHONY: all deps configure build test run bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+run: build
+	@bash scripts/run.sh $(BUILD)
+
+bench: build
+	@bash scripts/bench.sh $(BUILD)
+
+fuzz: deps
+	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -DTAGSIFT_FUZZ=ON -DTAGSIFT_GUI=OFF >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target check_tags_fuzz
+
+clean:
+	rm -rf $(BUILD) build-fuzz

@@ -1,0 +1,31 @@
+// Windows code pages on Linux. The "ANSI code page" is the process-wide page that template
+// files, report files and settings files are read and written with: chosen from the locale as
+// Windows would (cs/pl/hu/sk... 1250, ru/uk/bg... 1251, most Western languages 1252), default
+// 1252, settable. Single-byte pages decode every byte to exactly one character, so text that
+// nothing touched goes back out byte for byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The ANSI code page in effect (initially chosen from the environment's locale).
+int AnsiCodePage();
+void SetAnsiCodePage(int CodePage);
+// The page a locale name ("cs_CZ.UTF-8", "de", "C") maps to.
+int CodePageForLocale(std::string_view LocaleName);
+// True when CodePage is one we can convert (the single-byte Windows pages, 932/936/949/950
+// through ICU, 65001).
+bool IsSupportedCodePage(int CodePage);
+
+// Bytes in CodePage to UTF-16.
+std::u16string DecodeCodePage(std::string_view Bytes, int CodePage);
+// UTF-16 to bytes in CodePage; characters the page lacks become its default character ("?").
+std::string EncodeCodePage(std::u16string_view Text, int CodePage);
+
+inline std::u16string DecodeAnsi(std::string_view Bytes) { return DecodeCodePage(Bytes, AnsiCodePage()); }
+inline std::string EncodeAnsi(std::u16string_view Text) { return EncodeCodePage(Text, AnsiCodePage()); }
+
+// The TxtCodePage conversion: Text (precomposed) to CodePage's bytes, each byte then read back
+// as a character of the ANSI code page, so that writing the working text out with the ANSI
+// page yields exactly CodePage's bytes.
+std::u16string ConvertToCodePageAsAnsi(std::u16string_view Text, int CodePage);

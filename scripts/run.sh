@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Starts the desktop program when a display is available; otherwise checks the example
+# templates on the command line.
+set -euo pipefail
+BUILD=${1:-build}
+if [ -x "$BUILD/app/tagsift" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec "$BUILD/app/tagsift"
+fi
+[ -x "$BUILD/app/tagsift" ] && echo "tagsift needs a display (DISPLAY or WAYLAND_DISPLAY); checking examples/ on the command line instead."
+shopt -s nullglob
+templates=(examples/*.rtf examples/*.txt)
+rc=0
+"$BUILD/cli/tagsift-cli" check "${templates[@]}" || rc=$?
+# 1 means suspicious tags were found, which is a result, not a failure.
+[ "$rc" -le 1 ]
