@@ -1,0 +1,247 @@
+// The report engine DEZIDizezu2: reads an RTF or plain-text template, finds the tags written
+// between doubled backslashes and either lists them (the check) or fills them with data (the
+// run). The engine works on the whole template as one UTF-16 string (RepStr), decoded from the
+// file's bytes with the ANSI code page; positions given to and returned by its routines count
+// code units from 1, 0 meaning "not found".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/variant.h"
+#include "report/report_records.h"
+
+class TDataSet;
+class TBitmap;
+class DEZIDizezu2;
+
+// A list of strings (lines). Lists the component owns are held by value; lists a caller hands
+// to an operation are passed by pointer and stay the caller's.
+using TStrings = std::vector<std::u16string>;
+
+enum TTemplateFormat { tfAutoDetect, tfRTF, tfText };
+enum TRTFTextFormat { frmBold, frmItalic, frmUnderline };
+// A set of TRTFTextFormat: bit (1 << value).
+using TRTFTextFormats = unsigned;
+enum TMemoFormat { mfText, mfRTF, mfAutoDetect, mfRTFLine, mfPlain };
+enum TActionAfter { aaNone, aaShow, aaPrint };
+
+// Events. The first argument is the component that fires them.
+using TNotifyEvent = std::function<void(DEZIDizezu2* Sender)>;
+using TReportProcessEvent = std::function<void(DEZIDizezu2* Sender, int RecNbr, bool& Abort)>;
+using TUserCalc = std::function<void(DEZIDizezu2* Sender, std::u16string& CalcStr, bool& Replace)>;
+using TUserCalcParams =
+    std::function<void(DEZIDizezu2* Sender, const std::u16string& FuncName,
+                       const std::vector<TVariant>& Params, TVariant& FuncResult, bool& Replace)>;
+using TOnGetPictureContent =
+    std::function<void(DEZIDizezu2* Sender, const std::u16string& FuncName, TBitmap* Bmp)>;
+using TModifyContent = std::function<void(DEZIDizezu2* Sender, std::u16string& FileContent)>;
+using TOnGetTemplateStr = std::function<void(DEZIDizezu2* Sender, std::u16string& TemplateStr)>;
+
+// Template errors ("Bad format of template file." and a detail line); see RaiseTemplateError.
+class TReportException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Line and page break of the template kind, indexed by FTxtTemplate.
+inline constexpr std::u16string_view LineBreakText[2] = {u"\\par ", u"\r\n"};
+inline constexpr std::u16string_view PageBreakText[2] = {u"\\page ", u"\f\r"};
+
+// Detail messages of RaiseTemplateError, by index.
+enum TTemplateError : int {
+  teBracket = 0,       // "Bracket error in function: "%s"."
+  teFieldCalc = 1,     // "Calculation error in database field "%s"."
+  teDataset = 2,       // "Incorrect dataset "%s", (A..Z allowed)"
+  teNotFound = 3,      // ""%s" not found."
+  teFunctionCalc = 4,  // "Calculation error in function "%s"."
+  teIncorrectTag = 5,  // "Incorrect tag "%s"."
+  tePrinter = 6,       // "Printer "%s" not found."
+};
+
+// What ProcessTags does with each tag.
+enum TTagMode { tmCollect, tmEvaluate };
+
+// A segment callback of ForEachTextSegment: may change Stretch (text outside picture groups).
+using TSegmentCallback = void (*)(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
+
+class DEZIDizezu2 {
+ public:
+  // Create: fires the general event 1101 as its last step.
+  explicit DEZIDizezu2(void* AOwner = nullptr);
+  // Destroy: frees the registered aggregates and the owned lists.
+  virtual ~DEZIDizezu2();
+  DEZIDizezu2(const DEZIDizezu2&) = delete;
+  DEZIDizezu2& operator=(const DEZIDizezu2&) = delete;
+
+  // Called by the owner after it has set the stored properties; fires the general event 1102.
+  virtual void Loaded();
+
+  void* Owner() const { return FOwner; }
+
+  // ---- Fields, in declaration order ----
+  int PicCount = 0;
+  std::u16string FReportFile;
+  std::u16string FOutputFile;
+  int FDefaultCharset = 0;
+  TMemoFormat FDefaultMemoFormat = mfAutoDetect;
+  std::u16string FDefaultCalcFormat;
+  std::u16string FDefaultNumericFormat;
+  std::u16string FDefaultBooleanFormat;
+  std::u16string FDefaultDateFormat;
+  std::u16string FDefaultTimeFormat;
+  bool FConvertScientificFormat = false;
+  TStrings FVariables;
+  std::u16string FFieldNotFoundValue;
+  TStrings FMemoReplaces;
+  bool FExtractEOLAfterIf = false;
+  TActionAfter FActionAfter = aaShow;
+  bool FShowMaximized = false;
+  TNotifyEvent FOnReadInfo;
+  TUserCalc FOnUserCalc;
+  TUserCalcParams FOnUserCalcParams;
+  TOnGetPictureContent FOnGetPictureContent;
+  TReportProcessEvent FOnReportProcess;
+  TOnGetTemplateStr FOnGetTemplateStr;
+  TTemplateFormat FTemplateFormat = tfAutoDetect;
+  TModifyContent FModifyBeforeSave;
+  bool FTxtTemplate = false;
+  int FTxtCodePage = 0;
+  bool FAppendToFile = false;
+  bool FShowSaveErrorDialog = false;
+  bool FShowProgressBar = false;
+  TStrings FExtendedInfo;
+  bool Aborted = false;
+  int RecNbr = 0;
+  int RecNbrDS0 = 0;
+  int RecCountDS0 = 0;
+  std::array<TDataSet*, 26> DS{};
+  std::array<bool, 26> DS_eof{};
+  std::array<std::vector<uint8_t>, 26> DS_Bookmarks;
+  TStrings* FTagList = nullptr;  // not owned
+  std::vector<std::unique_ptr<TCalcField>> LCalcField;
+  TCalcField* cf = nullptr;  // not owned
+  std::u16string RepStr;
+  TSeekInfo SeekInfo{};
+  std::u16string PrinterName;
+  uint8_t PrintCopies = 1;
+  bool RaiseUnknownField = false;
+
+  // ---- Properties ----
+  const std::u16string& ReportFile() const { return FReportFile; }
+  void SetReportFile(const std::u16string& V) { FReportFile = V; }
+  const std::u16string& OutputFile() const { return FOutputFile; }
+  void SetOutputFile(const std::u16string& V) { FOutputFile = V; }
+  int DefaultCharset() const { return FDefaultCharset; }
+  void SetDefaultCharset(int V) { FDefaultCharset = V; }
+  TMemoFormat DefaultMemoFormat() const { return FDefaultMemoFormat; }
+  void SetDefaultMemoFormat(TMemoFormat V) { FDefaultMemoFormat = V; }
+  const std::u16string& DefaultCalcFormat() const { return FDefaultCalcFormat; }
+  void SetDefaultCalcFormat(const std::u16string& V) { FDefaultCalcFormat = V; }
+  const std::u16string& DefaultNumericFormat() const { return FDefaultNumericFormat; }
+  void SetDefaultNumericFormat(const std::u16string& V) { FDefaultNumericFormat = V; }
+  const std::u16string& DefaultBooleanFormat() const { return FDefaultBooleanFormat; }
+  void SetDefaultBooleanFormat(const std::u16string& V) { FDefaultBooleanFormat = V; }
+  const std::u16string& DefaultDateFormat() const { return FDefaultDateFormat; }
+  void SetDefaultDateFormat(const std::u16string& V) { FDefaultDateFormat = V; }
+  const std::u16string& DefaultTimeFormat() const { return FDefaultTimeFormat; }
+  void SetDefaultTimeFormat(const std::u16string& V) { FDefaultTimeFormat = V; }
+  bool ConvertScientificFormat() const { return FConvertScientificFormat; }
+  void SetConvertScientificFormat(bool V) { FConvertScientificFormat = V; }
+  const TStrings& Variables() const { return FVariables; }
+  // Copies the lines; the caller keeps its list.
+  void SetVariables(const TStrings& Value) { FVariables = Value; }
+  const std::u16string& FieldNotFoundValue() const { return FFieldNotFoundValue; }
+  void SetFieldNotFoundValue(const std::u16string& V) { FFieldNotFoundValue = V; }
+  const TStrings& MemoReplaces() const { return FMemoReplaces; }
+  // Copies the lines; the caller keeps its list.
+  void SetMemoReplaces(const TStrings& Value) { FMemoReplaces = Value; }
+  bool ExtractEOLAfterIf() const { return FExtractEOLAfterIf; }
+  void SetExtractEOLAfterIf(bool V) { FExtractEOLAfterIf = V; }
+  TActionAfter ActionAfter() const { return FActionAfter; }
+  void SetActionAfter(TActionAfter V) { FActionAfter = V; }
+  bool ShowMaximized() const { return FShowMaximized; }
+  void SetShowMaximized(bool V) { FShowMaximized = V; }
+  void SetOnReadInfo(TNotifyEvent V) { FOnReadInfo = std::move(V); }
+  void SetOnUserCalc(TUserCalc V) { FOnUserCalc = std::move(V); }
+  void SetOnUserCalcParams(TUserCalcParams V) { FOnUserCalcParams = std::move(V); }
+  void SetOnGetPictureContent(TOnGetPictureContent V) { FOnGetPictureContent = std::move(V); }
+  void SetOnReportProcess(TReportProcessEvent V) { FOnReportProcess = std::move(V); }
+  void SetOnGetTemplateStr(TOnGetTemplateStr V) { FOnGetTemplateStr = std::move(V); }
+  void SetOnModifyBeforeSave(TModifyContent V) { FModifyBeforeSave = std::move(V); }
+  TTemplateFormat TemplateFormat() const { return FTemplateFormat; }
+  void SetTemplateFormat(TTemplateFormat V) { FTemplateFormat = V; }
+  int TxtCodePage() const { return FTxtCodePage; }
+  void SetTxtCodePage(int V) { FTxtCodePage = V; }
+  bool AppendToFile() const { return FAppendToFile; }
+  void SetAppendToFile(bool V) { FAppendToFile = V; }
+  bool ShowSaveErrorDialog() const { return FShowSaveErrorDialog; }
+  void SetShowSaveErrorDialog(bool V) { FShowSaveErrorDialog = V; }
+  bool ShowProgressBar() const { return FShowProgressBar; }
+  void SetShowProgressBar(bool V) { FShowProgressBar = V; }
+  const TStrings& ExtendedInfo() const { return FExtendedInfo; }
+
+  // Sets Aborted; the progress window's abort link calls it.
+  void AbortReport() { Aborted = true; }
+
+  // ---- Template loading ----
+  // Sets FTxtTemplate from TemplateFormat and, for tfAutoDetect, the extension of ReportFile
+  // (".TXT" in any case means text).
+  void DetectTemplateKind();
+  // Reads ReportFile (shared with other readers and writers) and decodes it with the ANSI code
+  // page into RepStr. Throws Exception "Cannot open file ..." on failure, RepStr unchanged.
+  void ReadTemplateText();
+  // Throws TReportException: "Bad format of template file." CR LF and the detail message
+  // Index (TTemplateError) with Subject, backslashes removed, in place of "%s".
+  [[noreturn]] void RaiseTemplateError(int Index, std::u16string_view Subject) const;
+
+  // ---- Tag scanner ----
+  // Calls Callback for every stretch of Text outside "{\pict" groups and rebuilds Text from the
+  // changed stretches and the untouched groups. A group without its end raises template
+  // error 5 "{\pict" before Text is changed.
+  void ForEachTextSegment(std::u16string& Text, TSegmentCallback Callback, void* Data);
+  // Segment callback: deletes every CR LF pair.
+  static void RemoveLineBreaks(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
+  // Finds the next text enclosed by the parts of Pattern before and after Marker, at or after
+  // Pos, ignoring case. Returns the content and sets Pos to the first character of the prefix,
+  // or to 0 when nothing is found. With Delete, removes the whole occurrence from Text.
+  static std::u16string FindDelimited(std::u16string_view Pattern, std::u16string& Text,
+                                      bool Delete, int& Pos, char16_t Marker);
+  // RTF templates: moves the formatting codes (and a single stray brace) out of a tag's
+  // content and returns them in order. Text templates: returns empty, Content unchanged.
+  std::u16string ExtractRtfCodes(std::u16string& Content) const;
+  // Returns Segment with every tag collected (Extract: codes moved in front of the tag) or
+  // evaluated. Collect mode adds each tag to FTagList when it is set.
+  std::u16string ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract);
+  // Evaluate-mode steps of ProcessTags, wired by the evaluator: decide the inline-if blocks of
+  // a segment, and evaluate one tag (true when handled, with its value).
+  std::function<void(std::u16string& Segment)> FProcessConditionsStep;
+  std::function<bool(std::u16string& Content, std::u16string& Value)> FEvaluateTagStep;
+
+  // ---- The check ----
+  // Fills AllTags (cleared first) with every tag of ReportFile in document order and
+  // SuspiciousTags (cleared first, only when both are given) with those holding "\", "{" or
+  // "}". Both lists may be null and stay the caller's. Throws Exception when the file cannot
+  // be read (lists untouched) and TReportException for a picture group without its end (for
+  // an RTF template before AllTags is cleared; for a text template after the tags before the
+  // faulty group were added).
+  void ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags, bool UseExtractInnerTags);
+  // Segment callbacks: ProcessTags in collect mode with and without extraction.
+  static void CollectTagsExtracting(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
+  static void CollectTagsPlain(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
+
+  // ---- RTF text encoding (both return the text unchanged for a text template) ----
+  // Every code unit >= 128 as "\u<decimal>?".
+  std::u16string EncodeRtfText(std::u16string_view Text) const;
+  // Every "\'hh" as the ANSI character of byte hh (removed when hh is 0 or not hex).
+  std::u16string DecodeRtfHexEscapes(std::u16string_view Text) const;
+
+ private:
+  void* FOwner = nullptr;
+};
