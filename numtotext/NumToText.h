@@ -32,8 +32,8 @@ class TNumToTextUniv {
   // Fills Text from Value, Currency and SubCurrency: minus word, groups from the highest to
   // the lowest (hundreds, tens and units, power name), currency words, hundredths and the
   // sub-currency word. The whole part is truncated; the hundredths are rounded to nearest,
-  // ties to even, and spelled only when not zero. Throws std::runtime_error "Number out of
-  // range" when the magnitude is 10^15 or more, infinite or not a number.
+  // ties to even, and spelled only when not zero. Throws Exception (platform/exception.h)
+  // "Number out of range" when the magnitude is 10^15 or more, infinite or not a number.
   void Convert();
 
  protected:
@@ -87,7 +87,7 @@ class TNumToTextCZ : public TNumToTextUniv {
 
 // Spells Value out in Czech when Language is "CZ" (any case), in English for every other code
 // (the empty one included), with the given separator, currency mode or word and sub-currency
-// word. Throws std::runtime_error "Number out of range" as Convert does.
+// word. Throws Exception "Number out of range" as Convert does; the instance is gone by then.
 std::u16string NumberToWords(const std::u16string& Language, const std::u16string& Separator,
                              const std::u16string& Currency, const std::u16string& SubCurrency,
                              double Value);

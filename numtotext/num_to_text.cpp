@@ -8,9 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
-
 #include "numtotext/NumToText.h"
+#include "platform/exception.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ void TNumToTextUniv::Convert() {
     Value = std::fabs(Value);
   }
   // Written so that NaN fails too.
-  if (!(Value < kUpperLimit)) throw std::runtime_error("Number out of range");
+  if (!(Value < kUpperLimit)) throw Exception(u"Number out of range");
 
   if (Value < 1) {
     AddZero();

@@ -3,11 +3,11 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 
 #include "numtotext/NumToText.h"
+#include "platform/exception.h"
 #include "platform/utf.h"
 
 namespace {
@@ -208,8 +208,8 @@ TEST(NumberToWords, RejectsMagnitudesFromTenToTheFifteen) {
       try {
         NumberToWords(FromUtf8(Lang), u" ", u"long", u"", V);
         ADD_FAILURE() << V << " was converted";
-      } catch (const std::runtime_error& E) {
-        EXPECT_STREQ(E.what(), "Number out of range") << V;
+      } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), u"Number out of range") << V;
       }
     }
   }
