@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -44,3 +45,31 @@ class TVariant {
  private:
   std::variant<std::monostate, int64_t, double, TDateTimeValue, bool, std::u16string> FData;
 };
+
+// ---- Conversions as the platform makes them (variant_text.cpp, in pf_format) ----
+
+struct TFormatSettings;
+
+// Raised when a value cannot be converted: "Could not convert variant of type (String) into
+// type (Double)" and the like.
+class EVariantError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Null: empty; integer: decimal; float: general format with 15 significant digits; date-time:
+// short date and long time (the time left out at midnight); Boolean: "True" / "False".
+std::u16string VarToStr(const TVariant& V, const TFormatSettings& FS);
+// The same with DefaultFormatSettings().
+std::u16string VarToStr(const TVariant& V);
+
+// Numbers: strings are read with FS (StrToFloat); True is -1 and False 0 as the platform
+// counts them; a date-time is its day number; null cannot be converted.
+bool TryVarToFloat(const TVariant& V, double& Value, const TFormatSettings& FS);
+double VarToFloat(const TVariant& V, const TFormatSettings& FS);
+// Floats round half to even, as the platform rounds them.
+int64_t VarToInt64(const TVariant& V, const TFormatSettings& FS);
+// Strings "True"/"False" in any case or a number; numbers are true when not 0.
+bool VarToBool(const TVariant& V, const TFormatSettings& FS);
+// Strings are read with StrToDateTime; numbers are day numbers.
+double VarToDateTime(const TVariant& V, const TFormatSettings& FS);
