@@ -235,3 +235,8 @@ std::u16string ConvertToCodePageAsAnsi(std::u16string_view Text, int CodePage) {
                                  static_cast<size_t>(Composed.length()));
   return DecodeAnsi(EncodeCodePage(View, CodePage));
 }
+
+const char16_t* SingleByteTable(int CodePage) {
+  const TSingleBytePage* P = FindSingleByte(CodePage);
+  return P ? P->ToUnicode.data() : nullptr;
+}

@@ -5,6 +5,7 @@
 // nothing touched goes back out byte for byte.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,11 @@ inline std::string EncodeAnsi(std::u16string_view Text) { return EncodeCodePage(
 // as a character of the ANSI code page, so that writing the working text out with the ANSI
 // page yields exactly CodePage's bytes.
 std::u16string ConvertToCodePageAsAnsi(std::u16string_view Text, int CodePage);
+
+// Reads the whole file at Path (shared with other readers and writers) and decodes it with
+// CodePage. Single-byte pages decode inside the one result buffer, so the peak memory is two
+// bytes per file byte. Empty optional when the file cannot be opened or read.
+std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int CodePage);
+
+// The 256-entry decoding table of a single-byte page, or null for other pages.
+const char16_t* SingleByteTable(int CodePage);

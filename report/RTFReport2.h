@@ -8,16 +8,20 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/format.h"
 #include "platform/variant.h"
 #include "report/report_records.h"
 
 class TDataSet;
+class TField;
 class TBitmap;
 class DEZIDizezu2;
 
@@ -67,6 +71,10 @@ enum TTemplateError : int {
 
 // What ProcessTags does with each tag.
 enum TTagMode { tmCollect, tmEvaluate };
+
+// The two kinds of condition blocks: "if" (decided once per run) and "iif" (decided where
+// the block loop meets them).
+enum TConditionKind { ckIf, ckInlineIf };
 
 // A segment callback of ForEachTextSegment: may change Stretch (text outside picture groups).
 using TSegmentCallback = void (*)(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
@@ -219,6 +227,8 @@ class DEZIDizezu2 {
   // Returns Segment with every tag collected (Extract: codes moved in front of the tag) or
   // evaluated. Collect mode adds each tag to FTagList when it is set.
   std::u16string ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract);
+  // Collect mode over Text itself (a tag keeps its length when its codes move out).
+  void CollectTagsInPlace(std::u16string& Text, bool Extract);
   // Evaluate-mode steps of ProcessTags, wired by the evaluator: decide the inline-if blocks of
   // a segment, and evaluate one tag (true when handled, with its value).
   std::function<void(std::u16string& Segment)> FProcessConditionsStep;
@@ -235,12 +245,116 @@ class DEZIDizezu2 {
   // Segment callbacks: ProcessTags in collect mode with and without extraction.
   static void CollectTagsExtracting(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
   static void CollectTagsPlain(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
+  // Replaces SuspiciousTags with the lines of AllTags holding "\", "{" or "}", in order.
+  static void ExtractSuspicious(const TStrings& AllTags, TStrings& SuspiciousTags);
 
   // ---- RTF text encoding (both return the text unchanged for a text template) ----
   // Every code unit >= 128 as "\u<decimal>?".
   std::u16string EncodeRtfText(std::u16string_view Text) const;
   // Every "\'hh" as the ANSI character of byte hh (removed when hh is 0 or not hex).
   std::u16string DecodeRtfHexEscapes(std::u16string_view Text) const;
+
+  // ---- Report generation ----
+  // Number and date-time conventions of the values written into reports and of numbers read
+  // from templates. The process default until the application sets it.
+  TFormatSettings FormatSettings = DefaultFormatSettings();
+
+  // Generates the report: DataSets[i] becomes the dataset of letter 'A' + i (a null entry
+  // leaves its letter without a dataset). Reads the template (or takes it from
+  // OnGetTemplateStr), fills it, writes OutputFile and opens or prints it as ActionAfter says.
+  // A replaced report file is written whole or not at all. Throws TReportException for
+  // template errors and "Too many datasets.", EAbort when the user declines a save retry, and
+  // Exception otherwise. The datasets stay the caller's; GetFieldTagValue keeps reading them
+  // after the run, so they must outlive those calls too.
+  void Execute(std::span<TDataSet* const> DataSets);
+  void Execute(std::initializer_list<TDataSet*> DataSets);
+  // The value of a field tag text such as "A.Name" (no delimiters, no format part) at the
+  // current record of the current or last run's dataset; empty when FieldTag is no field tag.
+  std::u16string GetFieldTagValue(std::u16string_view FieldTag);
+
+  // ---- Engine internals shared by the engine's sources (execute.cpp and the files below) ----
+  // The run after Execute has prepared the state (template, passes, save, show or print).
+  void ProcessReport();
+  // Expands the scan sections and inline-if blocks of Text and replaces its tags.
+  std::u16string ProcessBlock(std::u16string_view Text);
+  // Points the evaluate-mode steps of ProcessTags at EvaluateTag and ProcessConditions.
+  void WireEvaluator();
+
+  // Tag evaluator (tag_evaluator.cpp, tag_functions.cpp). Content is a tag's text between its
+  // delimiters. True when the tag is handled, with its value (not yet RTF-escaped); false
+  // leaves the tag as written, Value then holding the decoded tag text (empty for a tag of at
+  // most one character), which the functions that use values whatever the flag take.
+  bool EvaluateTag(std::u16string_view Content, std::u16string& Value);
+  // Name before the first "(" outside double quotes, Argument up to its matching ")", Rest
+  // after it; without "(" all of Text is the name. Unbalanced parentheses or quotes raise
+  // template error 0.
+  void SplitFunction(std::u16string_view Text, std::u16string& Name, std::u16string& Argument,
+                     std::u16string& Rest) const;
+  // Removes and returns the next argument of List (quoted arguments keep their quotes).
+  // Throws Exception with the rest of the list for an open quote or a missing separator.
+  std::u16string NextArgument(std::u16string& List, char16_t Separator = u',') const;
+  // A Variables line, else OnUserCalcParams, else OnUserCalc. False (Value = Name) when none
+  // knows the name. Values are converted by TxtCodePage.
+  bool GetVariableValue(std::u16string_view Name, std::u16string& Value);
+  // "." and "," both serve as the decimal separator; a text with both does not read.
+  bool TryStrToNumber(std::u16string_view Text, double& Number) const;
+
+  // Field tags (field_tags.cpp). Cuts the format part (and its width modifier) off TagText and
+  // returns it; widths are 0 when absent.
+  std::u16string SplitFormatPart(std::u16string& TagText, int& LeftWidth, int& RightWidth) const;
+  static void ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth);
+  // "A".."Z", ".", and at least one more character.
+  static bool IsFieldTagText(std::u16string_view Text);
+  // The text of a field (FieldSpec: a name, "#", "##" or "#n") of dataset DSIndex (0..25)
+  // formatted with Format. Never throws except template error 1 under RaiseUnknownField.
+  std::u16string GetFieldValue(int DSIndex, std::u16string_view FieldSpec,
+                               std::u16string_view Format);
+  std::u16string FormatMemo(std::u16string Text, std::u16string_view Format, const TField& Field);
+  // With ConvertScientificFormat: "1.5E+003" -> "1.5 x 10\super 3\nosupersub ".
+  std::u16string ConvertScientific(std::u16string Text) const;
+
+  // Dataset routines (dataset_moves.cpp), by index 0..25 for the letters A..Z; they keep DS_eof,
+  // RecNbr and RecNbrDS0. ReadDataSetArgument answers the letter inside "name(X)" or -1 when
+  // it is empty, and raises template error 2 for anything but one letter.
+  int ReadDataSetArgument(std::u16string_view Text) const;
+  bool DataSetActive(int Index) const;
+  bool HasRecord(int Index) const;
+  bool GoFirst(int Index);
+  bool GoLast(int Index);
+  bool GoNext(int Index);
+  bool GoPrior(int Index);
+  void SaveBookmark(int Index);
+  void RestoreBookmark(int Index);
+  void FreeBookmarks();
+
+  // ---- Routines of the later stages (sections, conditions, calculations, includes, pictures,
+  // barcodes, numbers in words). Until a stage is built its routines are placeholders in
+  // pending_routines.cpp that throw ERoutinePending (report/engine_internal.h): the tag or
+  // start tag then stays as written. ----
+  // Rest begins with "\\scan": removes the whole section from the front of Rest and returns
+  // its expansion.
+  std::u16string ProcessScan(std::u16string_view& Rest);
+  // Rest begins with "\\iif": removes the first inline-if block from the front of Rest and
+  // returns its chosen branch (always a part of the block), which the block loop then
+  // examines again in front of what is left.
+  std::u16string ProcessInlineIf(std::u16string_view& Rest);
+  // Decides every block of Kind in Text.
+  void ProcessConditions(TConditionKind Kind, std::u16string& Text);
+  // The info tags and the included files of RepStr.
+  void ReadInfoBlocks();
+  void InsertFiles();
+  // Tag functions: the tag text (value tags without their format part) and the format.
+  std::u16string EvaluateCase(std::u16string_view TagText);
+  std::u16string FormatCalcValue(std::u16string_view Expression, std::u16string_view Format);
+  std::u16string ProcessNumToTextTag(std::u16string_view TagText, std::u16string_view Format);
+  std::u16string ProcessPictureTag(std::u16string_view TagText);
+  std::u16string ProcessBarcodeTag(std::u16string_view TagText);
+  // Frees every running total (resetcalc, end of run).
+  void ClearCalcFields();
+  // Fields of the blob and graphic types.
+  bool IsPictureField(const TField& Field);
+  std::u16string BuildPictureRTF(int DSIndex, TField* Field, std::u16string_view Params,
+                                 TBitmap* Bmp, std::u16string_view FileName);
 
  private:
   void* FOwner = nullptr;

@@ -1,9 +1,9 @@
 // The component's life cycle, the template kind and the reading of the template file.
 #include <cstddef>
+#include <utility>
 
 #include "kit/OlvexCompGlobalCfg.h"
 #include "platform/codepage.h"
-#include "platform/files.h"
 #include "report/RTFReport2.h"
 
 namespace {
@@ -54,11 +54,11 @@ void DEZIDizezu2::DetectTemplateKind() {
 }
 
 void DEZIDizezu2::ReadTemplateText() {
-  std::optional<std::string> Bytes = ReadWholeFile(FReportFile);
-  if (!Bytes)
+  std::optional<std::u16string> Text = ReadFileDecoded(FReportFile, AnsiCodePage());
+  if (!Text)
     throw Exception(FormatMessageS(kCannotOpenFile, FReportFile) + u"\r\n" +
                     std::u16string(kFileNotExist));
-  RepStr = DecodeAnsi(*Bytes);
+  RepStr = std::move(*Text);
 }
 
 void DEZIDizezu2::RaiseTemplateError(int Index, std::u16string_view Subject) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -92,4 +93,27 @@ TEST(CodePage, ValueConversionPlacesTargetBytesAsAnsiCharacters) {
   EXPECT_EQ(EncodeAnsi(ConvertToCodePageAsAnsi(u"\u010D\u0161", 1250)), "\xe8\x9a");
   EXPECT_EQ(ConvertToCodePageAsAnsi(u"\u4E2D", 1250), u"?");
   SetAnsiCodePage(Saved);
+}
+
+TEST(CodePage, ReadFileDecodedMatchesDecodeOfTheBytes) {
+  const std::string Dir = ::testing::TempDir();
+  std::string Bytes;
+  for (int I = 0; I < 1000; ++I) Bytes += (I % 7 == 0) ? AllBytes() : std::string("plain ascii run ");
+  const struct { const char* Name; std::string Content; } kFiles[] = {
+      {"cp_empty.bin", ""}, {"cp_short.bin", "caf\xe9"}, {"cp_mixed.bin", Bytes}};
+  for (const auto& F : kFiles) {
+    const std::string Path = Dir + F.Name;
+    FILE* Fp = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(Fp, nullptr);
+    std::fwrite(F.Content.data(), 1, F.Content.size(), Fp);
+    std::fclose(Fp);
+    for (int Cp : {1250, 1252, 932}) {
+      const auto Text = ReadFileDecoded(std::u16string(Path.begin(), Path.end()), Cp);
+      ASSERT_TRUE(Text.has_value()) << F.Name;
+      EXPECT_EQ(*Text, DecodeCodePage(F.Content, Cp)) << F.Name << " " << Cp;
+    }
+  }
+  EXPECT_FALSE(ReadFileDecoded(u"/nonexistent/file.rtf", 1252).has_value());
+  EXPECT_FALSE(ReadFileDecoded(u"", 1252).has_value());
+  EXPECT_FALSE(ReadFileDecoded(u"/tmp", 1252).has_value());
 }

@@ -1,0 +1,130 @@
+// tagsift-cli check: the engine's tag check on each file, as text or JSON.
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "platform/codepage.h"
+#include "platform/utf.h"
+#include "report/RTFReport2.h"
+
+namespace {
+
+struct TCheckOptions {
+  bool ExtractInnerTags = false;
+  std::string Format = "text";
+  std::string TemplateFormat = "auto";
+  int CodePage = 0;
+  std::vector<std::string> Files;
+};
+
+// The message's lines (CR LF, CR or LF separated) joined by "\n".
+std::string MessageLines(const std::u16string& Message) {
+  std::u16string Out;
+  for (size_t I = 0; I < Message.size(); ++I) {
+    if (Message[I] == u'\r') {
+      if (I + 1 < Message.size() && Message[I + 1] == u'\n') ++I;
+      Out += u'\n';
+    } else {
+      Out += Message[I];
+    }
+  }
+  return ToUtf8(Out);
+}
+
+// Runs the check on one file; false with Error set when it fails.
+bool CheckFile(const TCheckOptions& O, const std::string& File, TStrings& Tags,
+               TStrings& Suspicious, std::string& Error) {
+  DEZIDizezu2 Rep;
+  Rep.SetReportFile(FromUtf8(File));
+  Rep.SetTemplateFormat(O.TemplateFormat == "rtf"    ? tfRTF
+                        : O.TemplateFormat == "text" ? tfText
+                                                     : tfAutoDetect);
+  try {
+    Rep.ExtractCheckTags(&Tags, &Suspicious, O.ExtractInnerTags);
+    return true;
+  } catch (const Exception& E) {
+    Error = MessageLines(E.Message());
+  } catch (const std::bad_alloc&) {
+    Error = "Out of memory while checking \"" + File + "\".";
+  }
+  return false;
+}
+
+int RunCheck(const TCheckOptions& O) {
+  if (O.CodePage) SetAnsiCodePage(O.CodePage);
+  bool AnyFailed = false, AnySuspicious = false;
+  const bool Json = O.Format == "json";
+  nlohmann::json Files = nlohmann::json::array();
+  for (const std::string& File : O.Files) {
+    TStrings Tags, Suspicious;
+    std::string Error;
+    const bool Ok = CheckFile(O, File, Tags, Suspicious, Error);
+    AnyFailed = AnyFailed || !Ok;
+    AnySuspicious = AnySuspicious || !Suspicious.empty();
+    if (Json) {
+      nlohmann::json Entry{{"file", File}};
+      if (Ok) {
+        nlohmann::json T = nlohmann::json::array(), S = nlohmann::json::array();
+        for (const auto& Tag : Tags) T.push_back(ToUtf8(Tag));
+        for (const auto& Tag : Suspicious) S.push_back(ToUtf8(Tag));
+        Entry["tags"] = std::move(T);
+        Entry["suspicious"] = std::move(S);
+      } else {
+        Entry["error"] = Error;
+      }
+      Files.push_back(std::move(Entry));
+      continue;
+    }
+    std::cout << "== " << File << '\n';
+    if (!Ok) {
+      std::cout.flush();
+      std::cerr << Error << '\n';
+      continue;
+    }
+    for (const auto& Tag : Tags) std::cout << ToUtf8(Tag) << '\n';
+    std::cout << "suspicious: " << Suspicious.size() << '\n';
+    for (const auto& Tag : Suspicious) std::cout << "! " << ToUtf8(Tag) << '\n';
+  }
+  if (Json) {
+    const nlohmann::json Doc{{"files", std::move(Files)}};
+    // A file name given in another encoding than UTF-8 must not stop the output.
+    std::cout << Doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  }
+  std::cout.flush();
+  return AnyFailed ? 2 : AnySuspicious ? 1 : 0;
+}
+
+void Setup(CLI::App& Root, int& ExitCode) {
+  auto O = std::make_shared<TCheckOptions>();
+  CLI::App* Cmd = Root.add_subcommand(
+      "check",
+      "List the tags of each template file and the suspicious ones (holding \\, { or }).\n"
+      "Exit status: 2 if any file failed, else 1 if any tag is suspicious, else 0.");
+  Cmd->add_flag("--extract-inner-tags", O->ExtractInnerTags,
+                "Move RTF formatting codes (and a single stray brace) out of each tag first");
+  Cmd->add_option("--format", O->Format, "Output: text (default) or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  Cmd->add_option("--template-format", O->TemplateFormat,
+                  "auto (default: .txt files are text templates), rtf or text")
+      ->check(CLI::IsMember({"auto", "rtf", "text"}));
+  Cmd->add_option("--codepage", O->CodePage,
+                  "Windows code page the files are read with (default: from the locale, else 1252)")
+      ->check([](const std::string& V) -> std::string {
+        try {
+          return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
+        } catch (const std::exception&) {
+          return "not a code page number: " + V;
+        }
+      });
+  Cmd->add_option("FILE", O->Files, "Template files, checked in order")->required();
+  Cmd->callback([O, &ExitCode] { ExitCode = RunCheck(*O); });
+}
+
+const bool Registered = RegisterCommand(10, &Setup);
+
+}  // namespace

@@ -1,0 +1,72 @@
+// tagsift-cli clear-themedata: theme-data removal on each file, stopping at the first failure.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "platform/codepage.h"
+#include "platform/exception.h"
+#include "platform/utf.h"
+#include "report/theme_data.h"
+
+namespace {
+
+struct TClearOptions {
+  bool Backup = false;
+  int CodePage = 0;
+  std::vector<std::string> Files;
+};
+
+std::string MessageLines(const std::u16string& Message) {
+  std::u16string Out;
+  for (size_t I = 0; I < Message.size(); ++I) {
+    if (Message[I] == u'\r') {
+      if (I + 1 < Message.size() && Message[I + 1] == u'\n') ++I;
+      Out += u'\n';
+    } else {
+      Out += Message[I];
+    }
+  }
+  return ToUtf8(Out);
+}
+
+int RunClear(const TClearOptions& O) {
+  if (O.CodePage) SetAnsiCodePage(O.CodePage);
+  for (const std::string& File : O.Files) {
+    try {
+      const bool Removed = ClearThemeData(FromUtf8(File), O.Backup);
+      std::cout << (Removed ? "removed: " : "unchanged: ") << File << std::endl;
+    } catch (const Exception& E) {
+      std::cerr << MessageLines(E.Message()) << std::endl;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+void Setup(CLI::App& Root, int& ExitCode) {
+  auto O = std::make_shared<TClearOptions>();
+  CLI::App* Cmd = Root.add_subcommand(
+      "clear-themedata",
+      "Cut the theme-data group (and everything after it) out of each RTF file, closing the\n"
+      "document with \"}\". Prints \"removed: FILE\" or \"unchanged: FILE\"; stops at the first\n"
+      "failure with exit status 2, else exits 0.");
+  Cmd->add_flag("--backup", O->Backup,
+                "Copy each file to the same name with the extension .bup first");
+  Cmd->add_option("--codepage", O->CodePage,
+                  "Windows code page of the files (default: from the locale, else 1252)")
+      ->check([](const std::string& V) -> std::string {
+        try {
+          return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
+        } catch (const std::exception&) {
+          return "not a code page number: " + V;
+        }
+      });
+  Cmd->add_option("FILE", O->Files, "RTF files, processed in order")->required();
+  Cmd->callback([O, &ExitCode] { ExitCode = RunClear(*O); });
+}
+
+const bool Registered = RegisterCommand(20, &Setup);
+
+}  // namespace

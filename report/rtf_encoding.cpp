@@ -1,0 +1,100 @@
+// Between the working text and the characters of values and tag texts: RTF Unicode escapes
+// out, RTF hex escapes in. Text templates pass through both unchanged.
+#include <string>
+
+#include "platform/codepage.h"
+#include "report/RTFReport2.h"
+
+namespace {
+
+int HexDigit(char16_t C) {
+  if (C >= u'0' && C <= u'9') return C - u'0';
+  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
+  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
+  return -1;
+}
+
+// The byte value of up to two characters read as a hexadecimal number; 0 when they are not one.
+int HexValue(std::u16string_view Digits) {
+  if (Digits.empty()) return 0;
+  int V = 0;
+  for (char16_t C : Digits) {
+    const int D = HexDigit(C);
+    if (D < 0) return 0;
+    V = V * 16 + D;
+  }
+  return V;
+}
+
+}  // namespace
+
+std::u16string DEZIDizezu2::EncodeRtfText(std::u16string_view Text) const {
+  if (FTxtTemplate) return std::u16string(Text);
+  std::u16string Out;
+  Out.reserve(Text.size());
+  for (char16_t C : Text) {
+    if (C < 128) {
+      Out += C;
+      continue;
+    }
+    Out += u"\\u";
+    const std::string Digits = std::to_string(unsigned(C));
+    Out.append(Digits.begin(), Digits.end());
+    Out += u'?';
+  }
+  return Out;
+}
+
+std::u16string DEZIDizezu2::DecodeRtfHexEscapes(std::u16string_view Text) const {
+  if (FTxtTemplate) return std::u16string(Text);
+  // The rule decodes the first "\'" of the whole text again and again, so a decoded
+  // character can form a new escape with its neighbours. Out never holds a "\'" pair; a decoded
+  // character is put back in front of the unread input (Pending) and read like any other, which
+  // gives the same result in one walk.
+  std::u16string Out;
+  Out.reserve(Text.size());
+  size_t I = 0;
+  bool HasPending = false;
+  char16_t Pending = 0;
+  auto Peek = [&](size_t K) -> int {  // K-th unread character, or -1
+    if (HasPending) {
+      if (K == 0) return Pending;
+      --K;
+    }
+    return I + K < Text.size() ? int(Text[I + K]) : -1;
+  };
+  auto Take = [&] {
+    if (HasPending) {
+      HasPending = false;
+      return Pending;
+    }
+    return Text[I++];
+  };
+  auto DecodeAfterApostrophe = [&] {
+    const size_t K = std::min<size_t>(2, Text.size() - I);
+    const int V = HexValue(Text.substr(I, K));
+    I += K;
+    if (V > 0) {
+      const char Byte = char(V);
+      const std::u16string Ch = DecodeAnsi(std::string_view(&Byte, 1));
+      if (!Ch.empty()) {
+        // A multi-unit decoding cannot arise from one byte in the supported pages.
+        Pending = Ch[0];
+        HasPending = true;
+      }
+    }
+  };
+  while (Peek(0) >= 0) {
+    const char16_t C = Take();
+    if (C == u'\'' && !Out.empty() && Out.back() == u'\\') {
+      Out.pop_back();
+      DecodeAfterApostrophe();
+    } else if (C == u'\\' && Peek(0) == u'\'') {
+      Take();
+      DecodeAfterApostrophe();
+    } else {
+      Out += C;
+    }
+  }
+  return Out;
+}
