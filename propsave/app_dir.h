@@ -1,0 +1,31 @@
+// Where the program lives and where its settings file goes by default.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The running executable's full path, from /proc/self/exe (or the override below).
+std::u16string ExecutablePath();
+// Replaces what ExecutablePath returns, for tests; an empty Path restores /proc/self/exe.
+void OverrideExecutablePath(std::u16string Path);
+
+// The executable's directory ending with "/", letter case as on disk.
+std::u16string AppDirectory();
+
+// True when a name has a directory part (contains "/").
+bool HasDirectoryPart(std::u16string_view Name);
+
+// True when a file can be created in Dir (probed by creating and removing a temporary file,
+// which also answers correctly for root, read-only mounts and missing folders).
+bool IsDirectoryWritable(const std::u16string& Dir);
+
+// $XDG_CONFIG_HOME/tagsift/, or ~/.config/tagsift/ when that variable is unset or relative.
+std::u16string UserConfigDirectory();
+
+// The default settings file: the executable's path plus ".ini" (".ini.compress" when
+// Compressed). When the executable's folder is not writable (an installed program), the same
+// name inside UserConfigDirectory().
+std::u16string DefaultSettingsFile(bool Compressed);
+
+// Creates Dir and its missing parents. False when it does not exist afterwards.
+bool ForceDirectories(const std::u16string& Dir);
