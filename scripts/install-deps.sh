@@ -8,6 +8,7 @@ PACKAGES=(
   libicu-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libzint-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zbar-tools
 )
 
 missing=()

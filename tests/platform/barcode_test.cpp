@@ -1,0 +1,302 @@
+// The barcode painter: every type drawn and read back with zbarimg (when installed), the
+// same bars as zint draws for the expected symbology and data, the box geometry, the text,
+// and the texts each type rejects.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zint.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/barcode.h"
+#include "platform/exception.h"
+#include "platform/utf.h"
+
+namespace {
+
+struct TTypeCase {
+  TBarcodeType Type;
+  const char16_t* Text;
+  // What zbarimg reads back (check characters included, as it reports them); nullptr when
+  // zbar cannot read the symbology.
+  const char* Decoded;
+  // The same barcode asked of zint directly.
+  int Symbology;
+  const char* ZintData;
+  int InputMode;
+  int Option2;
+};
+
+// Check characters worked out by hand: I25 "1234567" mod 10 -> 0; Code 39 "CODE39" mod 43
+// -> 75 % 43 = 32 "W"; "A+B+C" -> 115 % 43 = 29 "T"; Codabar "A123456B" mod 16 -> "-";
+// UPC-A 01234567890 -> 5; UPC-E 0123456 -> 5.
+const TTypeCase kTypes[] = {
+    {bcCode_2_5_interleaved, u"1234567", "12345670", BARCODE_C25INTER, "1234567", 0, 1},
+    {bcCode_2_5_industrial, u"123456", nullptr, BARCODE_C25IND, "123456", 0, 1},
+    {bcCode_2_5_matrix, u"123456", nullptr, BARCODE_C25STANDARD, "123456", 0, 1},
+    {bcCode39, u"CODE39", "CODE39W", BARCODE_CODE39, "CODE39", 0, 1},
+    {bcCode39Extended, u"Abc", "A+B+CT", BARCODE_EXCODE39, "Abc", 0, 1},
+    {bcCode128A, u"ABC12", "ABC12", BARCODE_CODE128, "ABC12", 0, 0},
+    {bcCode128B, u"Hello", "Hello", BARCODE_CODE128B, "Hello", 0, 0},
+    {bcCode128C, u"123456", "123456", BARCODE_CODE128, "123456", 0, 0},
+    {bcCode93, u"CODE93", "CODE93", BARCODE_CODE93, "CODE93", 0, 0},
+    {bcCode93Extended, u"Code93", "Code93", BARCODE_CODE93, "Code93", 0, 0},
+    {bcCodeMSI, u"1234", nullptr, BARCODE_MSI_PLESSEY, "1234", 0, 1},
+    {bcCodePostNet, u"12345", nullptr, BARCODE_POSTNET, "12345", 0, 0},
+    {bcCodeCodabar, u"123456", "A123456-B", BARCODE_CODABAR, "A123456B", 0, 1},
+    {bcCodeEAN8, u"1234567", "12345670", BARCODE_EANX, "1234567", 0, 0},
+    {bcCodeEAN13, u"590123412345", "5901234123457", BARCODE_EANX, "590123412345", 0, 0},
+    {bcCodeUPC_A, u"01234567890", "012345678905", BARCODE_UPCA, "01234567890", 0, 0},
+    {bcCodeUPC_E0, u"123456", "01234565", BARCODE_UPCE, "0123456", 0, 0},
+    {bcCodeUPC_E1, u"1234567", nullptr, BARCODE_UPCE, "1234567", 0, 0},
+    {bcCodeUPC_Supp2, u"12", "12", BARCODE_EANX, "12", 0, 0},
+    {bcCodeUPC_Supp5, u"12345", "12345", BARCODE_EANX, "12345", 0, 0},
+    {bcCodeEAN128A, u"(01)09501101530003", "0109501101530003", BARCODE_GS1_128,
+     "(01)09501101530003", GS1_MODE | GS1PARENS_MODE, 0},
+    {bcCodeEAN128B, u"10ABC", "10ABC", BARCODE_GS1_128, "[10]ABC", GS1_MODE | GS1NOCHECK_MODE, 0},
+    {bcCodeEAN128C, u"123456", "123456", BARCODE_GS1_128, "[12]3456", GS1_MODE | GS1NOCHECK_MODE,
+     0},
+};
+
+constexpr int kLeft = 20, kTop = 10, kHeight = 100;
+
+TBitmap DrawCase(const TTypeCase& C, int ModuleWidth) {
+  TBarcodePainter P;
+  P.Text = C.Text;
+  P.Type = C.Type;
+  P.CheckDigit = true;
+  P.ModuleWidth = ModuleWidth;
+  P.Left = kLeft;
+  P.Top = kTop;
+  P.Height = kHeight;
+  TBitmap Canvas(P.DrawnWidth() + 2 * kLeft, kHeight + 2 * kTop);
+  P.Draw(Canvas);
+  return Canvas;
+}
+
+// The ink of one row, one character per module: '#' bar, '.' space.
+std::string PainterRow(const TBitmap& B, int Y, int ModuleWidth, int Modules) {
+  std::string Row;
+  for (int M = 0; M < Modules; ++M)
+    Row += B.Pixel(kLeft + M * ModuleWidth + ModuleWidth / 2, Y) == clBlack ? '#' : '.';
+  return Row;
+}
+
+std::string ZintRow(const zint_symbol& S, int Y) {
+  std::string Row;
+  for (int X = 0; X < S.bitmap_width; ++X)
+    Row += S.bitmap[(size_t(Y) * S.bitmap_width + X) * 3] < 128 ? '#' : '.';
+  return Row;
+}
+
+bool HaveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
+
+std::string ReadBack(const TBitmap& B, const std::filesystem::path& File) {
+  std::ofstream(File, std::ios::binary) << EncodePng(B);
+  const std::string Command =
+      "zbarimg -q --raw -Supca.enable -Supce.enable -Sean2.enable -Sean5.enable '" +
+      File.string() + "' 2>/dev/null";
+  std::string Out;
+  if (FILE* Pipe = popen(Command.c_str(), "r")) {
+    char Buf[256];
+    while (size_t N = fread(Buf, 1, sizeof Buf, Pipe)) Out.append(Buf, N);
+    pclose(Pipe);
+  }
+  while (!Out.empty() && (Out.back() == '\n' || Out.back() == '\r')) Out.pop_back();
+  return Out;
+}
+
+}  // namespace
+
+TEST(BarcodeTypes, NamesAndSymbologiesCoverEveryType) {
+  EXPECT_EQ(std::size(kTypes), size_t(bcTypeUndefined));
+  EXPECT_EQ(std::u16string(kBarcodeTypeNames[bcCode_2_5_interleaved]), u"Code_2_5_interleaved");
+  EXPECT_EQ(std::u16string(kBarcodeTypeNames[bcCodeEAN128C]), u"CodeEAN128C");
+  EXPECT_EQ(std::u16string(kBarcodeTypeNames[bcTypeUndefined]), u"Undefined");
+  for (const auto& C : kTypes) EXPECT_EQ(BarcodeZintSymbology(C.Type), C.Symbology) << C.Type;
+  EXPECT_EQ(BarcodeZintSymbology(bcTypeUndefined), -1);
+  EXPECT_FALSE(BarcodeIsExact(bcCode128A));
+  EXPECT_TRUE(BarcodeIsExact(bcCode128C));
+}
+
+TEST(BarcodeTypes, BarsAreZintsForTheExpectedData) {
+  for (const auto& C : kTypes) {
+    SCOPED_TRACE(ToUtf8(kBarcodeTypeNames[C.Type]));
+    zint_symbol* S = ZBarcode_Create();
+    S->symbology = C.Symbology;
+    S->input_mode = C.InputMode;
+    S->option_2 = C.Option2;
+    S->scale = 0.5f;  // one pixel per module
+    S->show_hrt = 0;
+    S->output_options = BARCODE_QUIET_ZONES;
+    ASSERT_LT(ZBarcode_Encode_and_Buffer(S, reinterpret_cast<const unsigned char*>(C.ZintData),
+                                         0, 0),
+              ZINT_ERROR)
+        << S->errtxt;
+    const TBitmap B = DrawCase(C, 3);
+    EXPECT_EQ(PainterRow(B, kTop, 3, S->bitmap_width), ZintRow(*S, 0));
+    EXPECT_EQ(PainterRow(B, kTop + kHeight - 1, 3, S->bitmap_width),
+              ZintRow(*S, S->bitmap_height - 1));
+    ZBarcode_Delete(S);
+  }
+}
+
+TEST(BarcodeTypes, EveryReadableTypeDecodesBack) {
+  if (!HaveZbar()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  const auto Dir = std::filesystem::temp_directory_path();
+  for (const auto& C : kTypes) {
+    if (!C.Decoded) continue;
+    const auto File = Dir / ("barcode_test_" + std::to_string(::getpid()) + ".png");
+    EXPECT_EQ(ReadBack(DrawCase(C, 2), File), C.Decoded) << ToUtf8(kBarcodeTypeNames[C.Type]);
+    std::filesystem::remove(File);
+  }
+}
+
+TEST(BarcodePainter, FitsTheWidthAndPaintsOnlyItsBox) {
+  TBarcodePainter P;
+  P.Type = bcCode128C;
+  P.Text = u"12";  // start C, 12, check, stop: 46 modules, 10 quiet on each side
+  P.Left = 5;
+  P.Top = 5;
+  P.Height = 110;
+  EXPECT_EQ(P.Modules(), 66);
+  P.FitToWidth(485);
+  EXPECT_EQ(P.ModuleWidth, 7);
+  EXPECT_EQ(P.DrawnWidth(), 462);
+  P.FitToWidth(20);
+  EXPECT_EQ(P.ModuleWidth, 1);  // never below one pixel
+  P.ModuleWidth = 7;
+
+  TBitmap Canvas(500, 120);
+  Canvas.Fill(RGBColor(200, 0, 0));
+  P.Draw(Canvas);
+  int MinX = 500, MaxX = -1, MinY = 120, MaxY = -1;
+  for (int Y = 0; Y < 120; ++Y)
+    for (int X = 0; X < 500; ++X) {
+      const TColor C = Canvas.Pixel(X, Y);
+      const bool Inside = X >= 5 && X < 5 + 462 && Y >= 5 && Y < 115;
+      EXPECT_EQ(C == RGBColor(200, 0, 0), !Inside) << X << "," << Y;
+      if (C == clBlack) MinX = std::min(MinX, X), MaxX = std::max(MaxX, X),
+                        MinY = std::min(MinY, Y), MaxY = std::max(MaxY, Y);
+      if (HasFailure()) return;
+    }
+  EXPECT_EQ(MinX, 5 + 10 * 7);             // after the quiet zone
+  EXPECT_EQ(MaxX, 5 + (10 + 46) * 7 - 1);  // stop pattern ends with a bar
+  EXPECT_EQ(MinY, 5);
+  EXPECT_EQ(MaxY, 114);
+}
+
+TEST(BarcodePainter, TextGoesWhereAsked) {
+  const struct { TShowTextPosition Pos; bool Top; int Align; } kCases[] = {
+      {stpBottomCenter, false, 0}, {stpBottomLeft, false, -1}, {stpBottomRight, false, 1},
+      {stpTopCenter, true, 0},     {stpTopLeft, true, -1},     {stpTopRight, true, 1},
+  };
+  for (const auto& C : kCases) {
+    TBarcodePainter P;
+    P.Type = bcCode39;
+    P.Text = u"AB";
+    P.ShowText = true;
+    P.AutoFontSize = false;
+    P.Font.Size = 10;
+    P.TextPosition = C.Pos;
+    P.ModuleWidth = 4;
+    P.Height = 100;
+    TBitmap Canvas(P.DrawnWidth(), 100);
+    P.Draw(Canvas);
+    // The text line is the band of rows whose ink does not reach the outermost bar rows.
+    auto RowInk = [&](int Y, int& First, int& Last) {
+      First = -1, Last = -1;
+      for (int X = 0; X < Canvas.Width(); ++X)
+        if (Canvas.Pixel(X, Y) == clBlack) Last = X, First = First < 0 ? X : First;
+    };
+    const int TextRow = C.Top ? 2 : 97;
+    const int BarRow = C.Top ? 97 : 2;
+    int TF, TL, BF, BL;
+    RowInk(TextRow, TF, TL);
+    RowInk(BarRow, BF, BL);
+    ASSERT_GE(TF, 0) << C.Pos;  // ink of the text
+    ASSERT_GE(BF, 0) << C.Pos;
+    EXPECT_LT(TL - TF, BL - BF) << C.Pos;  // "*AB*" is narrower than its bars
+    if (C.Align < 0) {
+      EXPECT_LT(TF, 8) << C.Pos;
+    } else if (C.Align > 0) {
+      EXPECT_GT(TL, Canvas.Width() - 8) << C.Pos;
+    } else {
+      EXPECT_NEAR(TF + TL, Canvas.Width() - 1, 12) << C.Pos;
+    }
+  }
+}
+
+TEST(BarcodePainter, ExplicitFontSizeScalesTheText) {
+  auto TextHeight = [](int Points) {
+    TBarcodePainter P;
+    P.Type = bcCode128B;
+    P.Text = u"Size";
+    P.ShowText = true;
+    P.AutoFontSize = false;
+    P.Font.Size = Points;
+    P.ModuleWidth = 2;
+    P.Height = 200;
+    TBitmap Canvas(P.DrawnWidth(), 200);
+    P.Draw(Canvas);
+    // Count rows from the bottom up to the white gap above the text.
+    int Y = 199;
+    while (Y > 0 && Canvas.Pixel(Canvas.Width() / 2, Y) == clWhite) --Y;
+    int Rows = 0;
+    for (; Y > 0; --Y, ++Rows) {
+      bool Ink = false;
+      for (int X = 0; X < Canvas.Width() && !Ink; ++X) Ink = Canvas.Pixel(X, Y) == clBlack;
+      if (!Ink) break;
+    }
+    return Rows;
+  };
+  EXPECT_GT(TextHeight(24), TextHeight(10) * 3 / 2);
+}
+
+TEST(BarcodePainter, RejectsTextsTheTypeCannotHold) {
+  const struct { TBarcodeType Type; const char16_t* Text; const char16_t* Message; } kCases[] = {
+      {bcCodeEAN13, u"12345678901a",
+       u"Invalid text for barcode CodeEAN13: only digits are allowed, not \"12345678901a\"."},
+      {bcCodeEAN8, u"123456", u"Invalid text for barcode CodeEAN8: it must have 7 or 8 digits, not 6."},
+      {bcCodeEAN13, u"5901234123458",
+       u"Invalid text for barcode CodeEAN13: Invalid check digit '8', expecting '7'."},
+      {bcCodeUPC_Supp5, u"1234", u"Invalid text for barcode CodeUPC_Supp5: it must have 5 digits, not 4."},
+      {bcCodeUPC_E0, u"1234567",
+       u"Invalid text for barcode CodeUPC_E0: the number system digit must be 0."},
+      {bcCode128C, u"123", u"Invalid text for barcode Code128C: it needs an even number of digits."},
+      {bcCode39, u"abc",
+       u"Invalid text for barcode Code39: the character \"a\" cannot be encoded (use "
+       u"Code39Extended for lower case and symbols)."},
+      {bcCode128A, u"abc",
+       u"Invalid text for barcode Code128A: lower-case letters cannot be encoded (use Code128B)."},
+      {bcCodeCodabar, u"12x4", u"Invalid text for barcode CodeCodabar: the character \"x\" cannot be encoded."},
+      {bcCodeEAN128B, u"AB12",
+       u"Invalid text for barcode CodeEAN128B: it must begin with an application identifier."},
+      {bcCodePostNet, u"1234-5", u"Invalid text for barcode CodePostNet: only digits are allowed, not \"1234-5\"."},
+      {bcCode128B, u"caf\u00e9", u"Invalid text for barcode Code128B: the character \"\u00e9\" is not ASCII."},
+      {bcCode39, u"", u"Invalid text for barcode Code39: the text is empty."},
+      {bcTypeUndefined, u"123", u"Undefined barcode type."},
+  };
+  for (const auto& C : kCases) {
+    TBarcodePainter P;
+    P.Type = C.Type;
+    P.Text = C.Text;
+    TBitmap Canvas(50, 50);
+    try {
+      P.Draw(Canvas);
+      ADD_FAILURE() << "accepted " << ToUtf8(C.Text);
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), C.Message);
+    }
+    EXPECT_THROW(P.DrawnWidth(), Exception);
+    EXPECT_EQ(Canvas, TBitmap(50, 50)) << ToUtf8(C.Text);  // nothing drawn
+  }
+}
+
+TEST(BarcodePainter, LongTextsStayWithinZintsLimits) {
+  TBarcodePainter P;
+  P.Type = bcCode128B;
+  P.Text = std::u16string(5000, u'x');
+  EXPECT_THROW(P.Modules(), Exception);
+}
