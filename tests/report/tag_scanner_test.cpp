@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "report/RTFReport2.h"
+
+namespace {
+
+std::u16string U(const char* S) { return std::u16string(S, S + std::char_traits<char>::length(S)); }
+
+// ---- The rules as written (repeated searches, delete and insert), for comparison ----
+
+void RefRemoveLineBreaks(std::u16string& S) {
+  for (size_t P; (P = S.find(u"\r\n")) != std::u16string::npos;) S.erase(P, 2);
+}
+
+std::u16string RefExtractRtfCodes(std::u16string& C) {
+  std::u16string Codes;
+  for (;;) {
+    size_t B = std::u16string::npos;
+    for (size_t I = 0; I + 1 < C.size(); ++I)
+      if (C[I] == u'\\' && C[I + 1] != u'\'') {
+        B = I;
+        break;
+      }
+    if (B == std::u16string::npos) break;
+    const size_t Sp = C.find(u' ', B);
+    if (Sp == std::u16string::npos) break;
+    Codes += C.substr(B, Sp - B + 1);
+    C.erase(B, Sp - B + 1);
+  }
+  size_t N = 0, At = 0;
+  for (size_t I = 0; I < C.size(); ++I)
+    if (C[I] == u'{' || C[I] == u'}') ++N, At = I;
+  if (N == 1) {
+    Codes += C[At];
+    C.erase(At, 1);
+  }
+  return Codes;
+}
+
+// Evaluate mode when Eval is set, else collect mode.
+std::u16string RefProcessTags(std::u16string T, bool Extract, std::vector<std::u16string>* List,
+                              bool (*Eval)(const std::u16string&, std::u16string&)) {
+  size_t Pos = 0;
+  for (;;) {
+    const size_t P = T.find(u"\\\\", Pos);
+    if (P == std::u16string::npos) break;
+    const size_t S = T.find(u"\\\\", P + 2);
+    if (S == std::u16string::npos) break;
+    std::u16string C = T.substr(P + 2, S - P - 2);
+    size_t Step = 2;
+    if ((!C.empty() && (C[0] == u'#' || C[0] == u'*' || C[0] == u'@')) || C.size() > 250) {
+      Pos = P + Step;
+      continue;
+    }
+    std::u16string Codes, Repl;
+    bool Handled = true;
+    if (!Eval) {
+      if (Extract) Codes = RefExtractRtfCodes(C);
+      if (List) List->push_back(C);
+      Repl = u"\\\\" + C + u"\\\\";
+    } else {
+      Codes = RefExtractRtfCodes(C);
+      std::u16string V;
+      Handled = Eval(C, V);
+      for (char16_t Ch : V)
+        Repl += Ch < 128 ? std::u16string(1, Ch) : u"\\u" + U(std::to_string(Ch).c_str()) + u"?";
+    }
+    if (Handled) {
+      T.erase(P, S + 2 - P);
+      T.insert(P, Codes + Repl);
+      Step = Codes.size() + Repl.size();
+    }
+    Pos = P + Step;
+  }
+  return T;
+}
+
+bool FakeEval(const std::u16string& Content, std::u16string& Value) {
+  if (Content.size() <= 1 || Content[0] == u'x') return false;
+  Value = u"<" + Content + u"\u00e9>";
+  return true;
+}
+
+std::u16string RandomText(std::mt19937& Rng, bool WithPictures) {
+  static const char* const kTokens[] = {"\\\\", "\\\\", "\\\\", "a", "b", " ", "{", "}", "\\b ",
+                                        "\\cf1", "\\'e9", "\\'", "'", "\\", "\r\n", "\r", "\n",
+                                        "#", "*", "@", "x", "name", "\\\\\\"};
+  std::uniform_int_distribution<int> Pick(0, std::size(kTokens) - 1), Len(0, 40),
+      Pict(0, 30);
+  std::u16string S;
+  for (int I = Len(Rng); I > 0; --I) {
+    if (WithPictures && Pict(Rng) == 0) S += u"{\\pict";
+    S += U(kTokens[Pick(Rng)]);
+  }
+  return S;
+}
+
+class Scanner : public ::testing::Test {
+ protected:
+  DEZIDizezu2 Rep;
+  TStrings Tags;
+  std::u16string Collect(std::u16string_view Text, bool Extract) {
+    Tags.clear();
+    Rep.FTagList = &Tags;
+    return Rep.ProcessTags(Text, tmCollect, Extract);
+  }
+};
+
+}  // namespace
+
+TEST_F(Scanner, CollectsTagsBetweenDoubledBackslashes) {
+  const struct { const char* Text; std::vector<std::u16string> Tags; } kCases[] = {
+      {"\\\\a\\\\\\\\b\\\\", {u"a", u"b"}},
+      {"\\\\\\\\", {u""}},
+      {"x \\\\\\a\\\\", {u"\\a"}},  // three backslashes: the tag starts at the first two
+      {"{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt 1}} \\\\name\\\\", {u"name"}},
+      {"\\\\#x\\\\y\\\\", {u"y"}},  // the passed-over candidate's end opens the next tag
+      {"\\\\@a\\\\ \\\\*b\\\\", {u" "}},
+      {"\\\\open only", {}},
+      {"\\\\na\nme\\\\", {u"na\nme"}},
+  };
+  for (const auto& C : kCases) {
+    EXPECT_EQ(Collect(U(C.Text), false), U(C.Text)) << C.Text;
+    EXPECT_EQ(Tags, C.Tags) << C.Text;
+  }
+}
+
+TEST_F(Scanner, TagLengthLimitIs250) {
+  const std::u16string T250(250, u'n'), T251(251, u'n');
+  Collect(u"\\\\" + T250 + u"\\\\ \\\\" + T251 + u"\\\\", false);
+  EXPECT_EQ(Tags, TStrings{T250});
+}
+
+TEST_F(Scanner, ExtractionMovesCodesInFrontOfTheTag) {
+  const struct { const char* Content; const char* Codes; const char* Rest; } kCases[] = {
+      {"fie}{\\cf1\\insrsid5 ld", "\\cf1\\insrsid5 ", "fie}{ld"},
+      {"name}", "}", "name"},
+      {"na{\\b me}", "\\b ", "na{me}"},
+      {"caf\\'e9", "", "caf\\'e9"},
+      {"a\\b", "", "a\\b"},           // a code without a space stays
+      {"a\\b c\\d", "\\b ", "ac\\d"},  // a code without a space stays, with all behind it
+      {"a\\", "", "a\\"},             // a backslash at the end starts no code
+      {"\\b \\i x\\b0 y", "\\b \\i \\b0 ", "xy"},
+  };
+  for (const auto& C : kCases) {
+    std::u16string Content = U(C.Content);
+    EXPECT_EQ(Rep.ExtractRtfCodes(Content), U(C.Codes)) << C.Content;
+    EXPECT_EQ(Content, U(C.Rest)) << C.Content;
+  }
+  Rep.FTxtTemplate = true;
+  std::u16string Content = u"na{\\b me}";
+  EXPECT_EQ(Rep.ExtractRtfCodes(Content), u"");
+  EXPECT_EQ(Content, u"na{\\b me}");
+}
+
+TEST_F(Scanner, CollectWithExtractionRewritesTheTag) {
+  EXPECT_EQ(Collect(u"x\\\\name}\\\\y", true), u"x}\\\\name\\\\y");
+  EXPECT_EQ(Tags, TStrings{u"name"});
+  EXPECT_EQ(Collect(u"\\\\na{\\b me}\\\\", true), u"\\b \\\\na{me}\\\\");
+  EXPECT_EQ(Tags, TStrings{u"na{me}"});
+}
+
+TEST_F(Scanner, FindDelimited) {
+  const struct { const char* Pattern; const char* Text; int Start; const char* Content; int Pos;
+                 const char* AfterDelete; } kCases[] = {
+      {"\\\\X\\\\", "ab\\\\tag\\\\cd", 0, "tag", 3, "abcd"},
+      {"\\\\X\\\\", "ab\\\\tag\\\\cd", 4, "", 0, "ab\\\\tag\\\\cd"},
+      {"\\\\X\\\\", "\\\\\\\\", 1, "", 1, ""},  // empty content, told apart by the position
+      {"\\info(X)\\", "x \\INFO(k=v)\\ y", -5, "k=v", 3, "x  y"},  // case ignored
+      {"abs[X]", "1+ABS[2-3]", 1, "2-3", 3, "1+"},
+      {"X\\\\", "a\\\\", 1, "", 0, "a\\\\"},  // empty prefix finds nothing
+      {"\\\\X", "a\\\\", 1, "", 0, "a\\\\"},  // empty suffix finds nothing
+      {"\\\\X\\\\", "a\\\\b", 1, "", 0, "a\\\\b"},
+  };
+  for (const auto& C : kCases) {
+    std::u16string Text = U(C.Text);
+    int Pos = C.Start;
+    EXPECT_EQ(DEZIDizezu2::FindDelimited(U(C.Pattern), Text, false, Pos, u'X'), U(C.Content))
+        << C.Text;
+    EXPECT_EQ(Pos, C.Pos) << C.Text;
+    EXPECT_EQ(Text, U(C.Text));
+    Pos = C.Start;
+    DEZIDizezu2::FindDelimited(U(C.Pattern), Text, true, Pos, u'X');
+    EXPECT_EQ(Text, U(C.AfterDelete)) << C.Text;
+  }
+}
+
+TEST_F(Scanner, RemoveLineBreaksDeletesOnlyPairs) {
+  const struct { const char* In; const char* Out; } kCases[] = {
+      {"\\\\na\r\nme\\\\", "\\\\name\\\\"}, {"a\rb\nc", "a\rb\nc"}, {"\r\r\n\n", ""},
+      {"\n\r", "\n\r"}, {"", ""}, {"\r\n\r\nx\r", "x\r"},
+  };
+  for (const auto& C : kCases) {
+    std::u16string S = U(C.In);
+    DEZIDizezu2::RemoveLineBreaks(nullptr, &Rep, S);
+    EXPECT_EQ(S, U(C.Out)) << C.In;
+  }
+}
+
+namespace {
+struct TSegLog {
+  std::vector<std::u16string> Seen;
+};
+void LogAndMark(void* Data, DEZIDizezu2*, std::u16string& S) {
+  static_cast<TSegLog*>(Data)->Seen.push_back(S);
+  S = u"[" + S + u"]";
+}
+}  // namespace
+
+TEST_F(Scanner, SegmentsSkipPictureGroups) {
+  const struct { const char* In; std::vector<std::u16string> Seen; const char* Out; } kCases[] = {
+      {"a{\\pict {x}\\\\b\\\\}c", {u"a", u"c"}, "[a]{\\pict {x}\\\\b\\\\}[c]"},
+      {"", {u""}, "[]"},
+      {"{\\pict}", {u"", u""}, "[]{\\pict}[]"},
+      {"a{\\pict \\}}}b", {u"a", u"}}b"}, "[a]{\\pict \\}[}}b]"},  // escaped brace still counts
+      {"{\\pict\\bin3 }}}x}y", {u"", u"y"}, "[]{\\pict\\bin3 }}}x}[y]"},  // raw bytes skipped
+      {"{\\pict\\bin2{{}z", {u"", u"z"}, "[]{\\pict\\bin2{{}[z]"},  // no delimiter space
+      {"{\\pict\\\\bin2 }}x", {u"", u"}x"}, "[]{\\pict\\\\bin2 }[}x]"},  // not a control word
+      {"{\\pict\\binary }x", {u"", u"x"}, "[]{\\pict\\binary }[x]"},
+  };
+  for (const auto& C : kCases) {
+    TSegLog Log;
+    std::u16string Text = U(C.In);
+    Rep.ForEachTextSegment(Text, LogAndMark, &Log);
+    EXPECT_EQ(Log.Seen, C.Seen) << C.In;
+    EXPECT_EQ(Text, U(C.Out)) << C.In;
+  }
+}
+
+TEST_F(Scanner, PictureGroupWithoutEndIsTemplateErrorAndChangesNothing) {
+  const struct { const char* In; std::vector<std::u16string> Seen; } kCases[] = {
+      {"a{\\pict {}", {u"a"}},
+      {"a{\\pict}b{\\pict{", {u"a", u"b"}},
+      {"{\\pict\\bin9 }", {u""}},  // binary data running past the end
+  };
+  for (const auto& C : kCases) {
+    TSegLog Log;
+    std::u16string Text = U(C.In);
+    try {
+      Rep.ForEachTextSegment(Text, LogAndMark, &Log);
+      ADD_FAILURE() << "no error for " << C.In;
+    } catch (const TReportException& E) {
+      EXPECT_EQ(E.Message(), u"Bad format of template file.\r\nIncorrect tag \"{pict\".");
+    }
+    EXPECT_EQ(Log.Seen, C.Seen) << C.In;
+    EXPECT_EQ(Text, U(C.In));
+  }
+}
+
+TEST_F(Scanner, GrowingStretchesAreRebuiltInOrder) {
+  std::u16string Text = u"ab{\\pict 1}{\\pict 2}c";
+  TSegLog Log;
+  Rep.ForEachTextSegment(Text, [](void*, DEZIDizezu2*, std::u16string& S) { S += S + S + u"++"; },
+                         &Log);
+  EXPECT_EQ(Text, u"ababab++{\\pict 1}++{\\pict 2}ccc++");
+}
+
+TEST_F(Scanner, EvaluateModeReplacesHandledTagsOnly) {
+  Rep.FEvaluateTagStep = [](std::u16string& Content, std::u16string& Value) {
+    return FakeEval(Content, Value);
+  };
+  EXPECT_EQ(Rep.ProcessTags(u"1\\\\n{\\b a}\\\\2\\\\x1\\\\3\\\\#\\\\4", tmEvaluate, false),
+            u"1\\b <n{a}\\u233?>2\\\\x1\\\\3\\\\#\\\\4");
+  Rep.FProcessConditionsStep = [](std::u16string& S) { S = u"\\\\if\\\\" + S; };
+  EXPECT_EQ(Rep.ProcessTags(u"", tmEvaluate, false), u"<if\\u233?>");
+}
+
+TEST_F(Scanner, ProcessTagsEqualsTheRulesOnRandomText) {
+  std::mt19937 Rng(20261215);
+  Rep.FEvaluateTagStep = [](std::u16string& Content, std::u16string& Value) {
+    return FakeEval(Content, Value);
+  };
+  for (int Round = 0; Round < 3000; ++Round) {
+    const std::u16string Text = RandomText(Rng, false);
+    for (bool Extract : {false, true}) {
+      TStrings Want;
+      const std::u16string Expected = RefProcessTags(Text, Extract, &Want, nullptr);
+      ASSERT_EQ(Collect(Text, Extract), Expected) << Round;
+      ASSERT_EQ(Tags, Want) << Round;
+    }
+    ASSERT_EQ(Rep.ProcessTags(Text, tmEvaluate, false), RefProcessTags(Text, true, nullptr, FakeEval))
+        << Round;
+    std::u16string A = Text, B = Text;
+    RefRemoveLineBreaks(A);
+    DEZIDizezu2::RemoveLineBreaks(nullptr, &Rep, B);
+    ASSERT_EQ(B, A) << Round;
+    std::u16string C1 = Text, C2 = Text;
+    ASSERT_EQ(Rep.ExtractRtfCodes(C2), RefExtractRtfCodes(C1)) << Round;
+    ASSERT_EQ(C2, C1) << Round;
+  }
+}
