@@ -2,8 +2,9 @@
 // the binary value (as the platform's extended type gives them), rounded half away from zero
 // to the digits the form asks for. Rounding works on those decimal digits, so 0.125 gives 0.13
 // and 2.675 (really 2.67499999...) gives 2.67.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "platform/format.h"
@@ -35,12 +36,17 @@ TDecimal ToDecimal(double Value, int Precision, int Decimals) {
   }
   if (Value == 0) return R;
   char Buf[48];
-  std::snprintf(Buf, sizeof Buf, "%.*e", kMaxPrecision - 1, std::fabs(Value));
-  // "d.ddddddddddddddddde+XX"
-  std::string S = Buf;
-  size_t EPos = S.find('e');
-  R.Digits = S.substr(0, 1) + S.substr(2, EPos - 2);
-  R.Exponent = std::stoi(S.substr(EPos + 1)) + 1;
+  // "d.ddddddddddddddddde+XX"; to_chars is exact and does not look at the process locale.
+  char* End = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific,
+                            kMaxPrecision - 1)
+                  .ptr;
+  char* EPos = std::find(Buf, End, 'e');
+  R.Digits.reserve(kMaxPrecision + 1);
+  R.Digits.push_back(Buf[0]);
+  R.Digits.append(Buf + 2, EPos);
+  int Exp = 0;
+  std::from_chars(EPos + 1 + (EPos[1] == '+'), End, Exp);
+  R.Exponent = Exp + 1;
 
   if (Precision < 1) Precision = 1;
   if (Precision > kMaxPrecision) Precision = kMaxPrecision;

@@ -5,6 +5,7 @@
 #include "platform/rtf2text.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -25,23 +26,19 @@ struct TGroupState {
 
 // Destinations whose text a rich-text control does not show.
 bool IsSkippedDestination(std::u16string_view W) {
-  static const char* const kWords[] = {
-      "author", "bkmkend", "bkmkstart", "buptim", "colortbl", "comment", "company",
-      "creatim", "datastore", "doccomm", "docvar", "falt", "filetbl", "fldinst", "footer",
-      "footerf", "footerl", "footerr", "footnote", "generator", "header", "headerf",
-      "headerl", "headerr", "hlinkbase", "info", "keywords", "latentstyles", "listoverridetable",
-      "listtable", "listtext", "manager", "nonshppict", "objclass", "objdata", "operator",
-      "pgdsctbl", "pict", "pntext", "pntxta", "pntxtb", "printim", "private", "revtbl",
-      "revtim", "rsidtbl", "sp", "stylesheet", "subject", "template", "themedata", "title",
-      "txe", "userprops", "xe", "xmlnstbl", "colorschememapping", "mmathPr", "tc", "fontemb",
-      "fontfile", "panose", "background", "shpinst", "sn", "sv", "wgrffmtfilter", "ftnsep",
-      "ftnsepc", "aftnsep", "aftnsepc", "annotation", "atnid", "atnauthor", "formfield"};
-  for (const char* K : kWords) {
-    size_t I = 0;
-    while (K[I] && I < W.size() && W[I] == char16_t(K[I])) I++;
-    if (!K[I] && I == W.size()) return true;
-  }
-  return false;
+  static const std::unordered_set<std::u16string_view> kWords = {
+      u"author", u"bkmkend", u"bkmkstart", u"buptim", u"colortbl", u"comment", u"company",
+      u"creatim", u"datastore", u"doccomm", u"docvar", u"falt", u"filetbl", u"fldinst", u"footer",
+      u"footerf", u"footerl", u"footerr", u"footnote", u"generator", u"header", u"headerf",
+      u"headerl", u"headerr", u"hlinkbase", u"info", u"keywords", u"latentstyles",
+      u"listoverridetable", u"listtable", u"listtext", u"manager", u"nonshppict", u"objclass",
+      u"objdata", u"operator", u"pgdsctbl", u"pict", u"pntext", u"pntxta", u"pntxtb", u"printim",
+      u"private", u"revtbl", u"revtim", u"rsidtbl", u"sp", u"stylesheet", u"subject",
+      u"template", u"themedata", u"title", u"txe", u"userprops", u"xe", u"xmlnstbl",
+      u"colorschememapping", u"mmathPr", u"tc", u"fontemb", u"fontfile", u"panose",
+      u"background", u"shpinst", u"sn", u"sv", u"wgrffmtfilter", u"ftnsep", u"ftnsepc",
+      u"aftnsep", u"aftnsepc", u"annotation", u"atnid", u"atnauthor", u"formfield"};
+  return kWords.count(W) != 0;
 }
 
 int CodePageOfCharset(int Charset) {
@@ -72,6 +69,16 @@ int HexValue(char16_t C) {
   if (C >= u'a' && C <= u'f') return C - u'a' + 10;
   if (C >= u'A' && C <= u'F') return C - u'A' + 10;
   return -1;
+}
+
+// Words that change the text, the state or the code page (everything else formats).
+bool IsMeaningful(std::u16string_view W) {
+  static const std::unordered_set<std::u16string_view> kWords = {
+      u"fonttbl", u"u", u"uc", u"mac", u"pc", u"pca", u"ansicpg", u"deff", u"f", u"plain",
+      u"par", u"sect", u"page", u"line", u"tab", u"cell", u"nestcell", u"row", u"nestrow",
+      u"emdash", u"endash", u"emspace", u"enspace", u"qmspace", u"bullet", u"lquote",
+      u"rquote", u"ldblquote", u"rdblquote", u"zwj", u"zwnj", u"ltrmark", u"rtlmark"};
+  return kWords.count(W) != 0 || IsSkippedDestination(W);
 }
 
 bool Is(std::u16string_view W, const char* K) {
@@ -272,6 +279,8 @@ class TRtfToText {
 
   void HandleWord(std::u16string_view W, bool HasParam, int Param, bool AtGroupStart) {
     TGroupState& St = State();
+    // Most words only format; skip them without the comparisons below.
+    if (St.Mode != dmFontTable && !IsMeaningful(W)) return;
     if (St.Mode == dmFontTable) {
       if (Is(W, "f") && HasParam) {
         TableFont = Param;
