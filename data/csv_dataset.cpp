@@ -134,6 +134,8 @@ TFieldDef ParseHeaderCell(const TCsvReader& Reader, std::string_view Cell, size_
   return Def;
 }
 
+std::string Counted(size_t N, const char* Noun) { return std::to_string(N) + " " + Noun + (N == 1 ? "" : "s"); }
+
 std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16string& BaseDir, std::u16string Name,
                                          const std::string& Source) {
   TCsvReader Reader(Text, Source);
@@ -155,8 +157,7 @@ std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16st
     if (Cells.size() != Defs.size()) {
       // Blank lines are skipped where they cannot be a record.
       if (Cells.size() == 1 && Cells[0].Text.empty() && !Cells[0].Quoted) continue;
-      Reader.Fail(Line, std::to_string(Cells.size()) + " cells, but the header names " + std::to_string(Defs.size()) +
-                            " fields");
+      Reader.Fail(Line, Counted(Cells.size(), "cell") + ", but the header names " + Counted(Defs.size(), "field"));
     }
     for (size_t I = 0; I < Cells.size(); ++I) {
       const TCsvCell& C = Cells[I];

@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "data/value_text.h"
+#include "platform/format.h"
 #include "platform/utf.h"
 
 namespace {
@@ -99,8 +100,10 @@ double TField::AsFloat() const {
     case vtDateTime: return V.DateTimeValue();
     case vtBoolean: return V.Bool() ? 1 : 0;
     case vtString: {
+      // Data files write "."; text typed by people may use the locale's separator.
       double D = 0;
-      if (!ParseNumberText(ToUtf8(V.Str()), D)) ThrowConversion(*this, V.Str(), "number");
+      if (!ParseNumberText(ToUtf8(V.Str()), D) && !TryStrToFloat(V.Str(), D, DefaultFormatSettings()))
+        ThrowConversion(*this, V.Str(), "number");
       return D;
     }
   }

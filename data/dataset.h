@@ -100,7 +100,9 @@ class TField {
   // The raw bytes of a blob field; text fields give their UTF-8.
   virtual std::string AsBytes() const;
 
-  // The edit text: the value as text, or what OnGetText makes of it.
+  // The edit text: the value as text (numbers and dates written with DefaultFormatSettings,
+  // Booleans "True"/"False"), or what OnGetText makes of it. AsString is the same text
+  // without OnGetText.
   std::u16string Text() const;
   // The text for display: DisplayFormat (numbers, dates), EditMask (strings), DisplayValues
   // (Booleans) applied, or what OnGetText makes of it.

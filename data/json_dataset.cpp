@@ -114,7 +114,8 @@ class TJsonLoader {
       auto T = F.find("type");
       if (T != F.end()) {
         if (!T->is_string() || !FieldTypeFromName(T->get<std::string>(), Def.Type))
-          Fail(Where + " (\"" + N->get<std::string>() + "\"): unknown type " + QuoteForMessage(T->dump()) +
+          Fail(Where + " (\"" + N->get<std::string>() + "\"): unknown type " +
+               (T->is_string() ? QuoteForMessage(T->get<std::string>()) : T->dump()) +
                " (known: string widestring smallint integer word float currency bcd autoinc boolean date time "
                "datetime timestamp memo widememo fmtmemo blob graphic)");
       }
@@ -136,7 +137,7 @@ class TJsonLoader {
       if (Row.is_array()) {
         if (Row.size() != Defs.size())
           Fail("row " + std::to_string(R + 1) + " has " + std::to_string(Row.size()) + " values for " +
-               std::to_string(Defs.size()) + " fields");
+               std::to_string(Defs.size()) + (Defs.size() == 1 ? " field" : " fields"));
         for (size_t F = 0; F < Defs.size(); ++F) AddValue(*DS, Defs[F], Row[F], R);
       } else if (Row.is_object()) {
         std::vector<const TJson*> Values(Defs.size(), nullptr);
@@ -185,14 +186,14 @@ class TJsonLoader {
     if (IsTextType(Type)) return DS.AddText(FromUtf8(V.is_number_float() ? PlainNumberText(V.get<double>()) : V.dump()));
     if (V.is_boolean()) {
       if (Type == ftBoolean) return DS.AddBoolean(V.get<bool>());
-      throw EDataSetError("a Boolean cannot be a " + std::string(FieldTypeName(Type)) + " value.");
+      throw EDataSetError("a Boolean does not fit " + FieldPhrase(Type) + ".");
     }
     // A number.
     if (V.is_number_float()) {
       double D = V.get<double>();
       if (IsFloatType(Type) || IsDateTimeType(Type)) return DS.AddFloat(D);
       if (IsIntegerType(Type) && D == double(int64_t(D))) return AddValueFromText(DS, Type, std::to_string(int64_t(D)));
-      throw EDataSetError(PlainNumberText(D) + " cannot be a " + std::string(FieldTypeName(Type)) + " value.");
+      throw EDataSetError(PlainNumberText(D) + " does not fit " + FieldPhrase(Type) + ".");
     }
     if (V.is_number_unsigned() && V.get<uint64_t>() > uint64_t(INT64_MAX))
       throw EDataSetError(V.dump() + " is too large.");
@@ -200,7 +201,7 @@ class TJsonLoader {
     if (Type == ftBoolean && (I == 0 || I == 1)) return DS.AddBoolean(I == 1);
     if (IsIntegerType(Type)) return AddValueFromText(DS, Type, std::to_string(I));  // range checks
     if (IsFloatType(Type) || IsDateTimeType(Type)) return DS.AddFloat(double(I));
-    throw EDataSetError(V.dump() + " cannot be a " + std::string(FieldTypeName(Type)) + " value.");
+    throw EDataSetError(V.dump() + " does not fit " + FieldPhrase(Type) + ".");
   }
 
   std::u16string FBaseDir;

@@ -149,10 +149,10 @@ void AddSqlValue(TMemoryDataSet& DS, TFieldType Type, sqlite3_stmt* S, int C) {
   if (IsBlobType(Type)) {
     if (Kind == SQLITE_BLOB) return DS.AddBytes(ColumnBlob(S, C));
     if (Kind == SQLITE_TEXT) return DS.AddBytes(ColumnText(S, C));
-    throw EDataSetError("a number cannot be a " + std::string(FieldTypeName(Type)) + " value.");
+    throw EDataSetError("a number does not fit " + FieldPhrase(Type) + ".");
   }
   if (Kind == SQLITE_TEXT) return AddValueFromText(DS, Type, ColumnText(S, C));
-  if (Kind == SQLITE_BLOB) throw EDataSetError("a blob cannot be a " + std::string(FieldTypeName(Type)) + " value.");
+  if (Kind == SQLITE_BLOB) throw EDataSetError("a blob does not fit " + FieldPhrase(Type) + ".");
   if (IsDateTimeType(Type)) {
     // SQLite's own conventions: REAL is a Julian day number, INTEGER is Unix time.
     if (Kind == SQLITE_FLOAT) return DS.AddFloat(sqlite3_column_double(S, C) - kJulianDayOfZero);

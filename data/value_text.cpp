@@ -229,7 +229,7 @@ void AddValueFromText(TMemoryDataSet& DS, TFieldType Type, std::string_view Utf8
     if (!ParseIntegerText(Utf8, V)) throw EDataSetError(QuoteForMessage(Utf8) + " is not a valid integer.");
     bool Fits = Type == ftSmallint ? V >= -32768 && V <= 32767 : Type == ftWord ? V >= 0 && V <= 65535 : true;
     if (!Fits)
-      throw EDataSetError(std::to_string(V) + " is out of range for a " + FieldTypeName(Type) + " field.");
+      throw EDataSetError(std::to_string(V) + " is out of range for " + FieldPhrase(Type) + ".");
     DS.AddInteger(V);
   } else if (IsFloatType(Type)) {
     double V = 0;
@@ -278,4 +278,10 @@ std::string MessageBody(const std::exception& E) {
   std::string M = E.what();
   if (!M.empty() && M.back() == '.') M.pop_back();
   return M;
+}
+
+std::string FieldPhrase(TFieldType Type) {
+  std::string Name = FieldTypeName(Type);
+  bool Vowel = std::string_view("aeiou").find(Name[0]) != std::string_view::npos;
+  return (Vowel ? "an " : "a ") + Name + " field";
 }

@@ -51,3 +51,5 @@ std::u16string FolderOf(const std::u16string& Path);
 std::u16string StemOf(const std::u16string& Path);
 // An error's message without its final full stop, to be embedded in a longer message.
 std::string MessageBody(const std::exception& E);
+// "an integer field", "a date field": for messages.
+std::string FieldPhrase(TFieldType Type);

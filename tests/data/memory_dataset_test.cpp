@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/dataset.h"
+#include "platform/format.h"
 #include "platform/utf.h"
 
 namespace {
@@ -106,7 +107,9 @@ TEST(MemoryDataSet, ValuesKeepTheirTypes) {
   EXPECT_EQ(DS->FieldByName(u"Born").Value(), TVariant::DateTime(33010));
   EXPECT_EQ(DS->FieldByName(u"Age").AsFloat(), 31.0);
   EXPECT_EQ(DS->FieldByName(u"Score").AsInteger(), 2);  // rounded
-  EXPECT_EQ(DS->FieldByName(u"Born").AsString(), u"1990-05-17");
+  DefaultFormatSettings() = LocaleFormatSettings("de_DE");
+  EXPECT_EQ(DS->FieldByName(u"Born").AsString(), u"17.05.1990");
+  EXPECT_EQ(DS->FieldByName(u"Score").AsString(), u"1,5");
   DS->Next();
   EXPECT_TRUE(DS->FieldByName(u"Age").IsNull());
   EXPECT_TRUE(DS->FieldByName(u"Age").Value().IsNull());
@@ -201,6 +204,26 @@ TEST(MemoryDataSet, BlobsKeepTheirBytes) {
   EXPECT_EQ(DS.Fields(0).BlobType(), ftGraphic);
   EXPECT_EQ(DS.Fields(1).AsString(), u"line 1\r\nline 2");
   EXPECT_THROW(DS.Post(), EDataSetError);  // a record without values
+}
+
+TEST(MemoryDataSet, DisplayTextAppliesTheFieldFormats) {
+  DefaultFormatSettings() = LocaleFormatSettings("en_US");
+  TMemoryDataSet DS({{u"Amount", ftFloat}, {u"Qty", ftInteger}, {u"At", ftDateTime}, {u"Phone", ftString}});
+  DS.AppendRecord({1234.5, 7, u"2024-03-05 14:30", u"5551234567"});
+  DS.Open();
+  TField& Amount = DS.Fields(0);
+  EXPECT_EQ(Amount.DisplayText(), u"1234.5");
+  Amount.SetDisplayFormat(u"#,##0.00");
+  EXPECT_EQ(Amount.DisplayText(), u"1,234.50");
+  EXPECT_EQ(Amount.Text(), u"1234.5");  // the edit text ignores the display format
+  DS.Fields(1).SetDisplayFormat(u"000");
+  EXPECT_EQ(DS.Fields(1).DisplayText(), u"007");
+  EXPECT_EQ(DS.Fields(2).DisplayText(), u"3/5/2024 2:30:00 PM");
+  DS.Fields(2).SetDisplayFormat(u"dd.mm.yyyy hh:nn");
+  EXPECT_EQ(DS.Fields(2).DisplayText(), u"05.03.2024 14:30");
+  DS.Fields(3).SetEditMask(u"(000) 000-0000;0;_");
+  EXPECT_EQ(DS.Fields(3).DisplayText(), u"(555) 123-4567");
+  EXPECT_EQ(DS.Fields(3).Text(), u"5551234567");
 }
 
 TEST(MemoryDataSet, LabelsAndTextHandler) {
