@@ -1,0 +1,122 @@
+// Helpers shared by the report engine's sources (not part of the component's contract): the
+// case-insensitive text operations the template language is defined with, and the signal of a
+// routine that a later stage of the engine fills in.
+//
+// Case-insensitive means: both sides upper-cased one UTF-16 code unit at a time (ICU, the
+// locale-independent mapping, length-preserving), with an ASCII fast path.
+#pragma once
+
+#include <unicode/uchar.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/exception.h"
+
+namespace engine {
+
+inline constexpr size_t npos = std::u16string_view::npos;
+
+inline char16_t UpperUnit(char16_t C) {
+  if (C < 128) return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
+  if (C >= 0xD800 && C <= 0xDFFF) return C;
+  const UChar32 U = u_toupper(C);
+  return U <= 0xFFFF ? char16_t(U) : C;
+}
+
+inline char16_t LowerUnit(char16_t C) {
+  if (C < 128) return (C >= u'A' && C <= u'Z') ? char16_t(C + 32) : C;
+  if (C >= 0xD800 && C <= 0xDFFF) return C;
+  const UChar32 U = u_tolower(C);
+  return U <= 0xFFFF ? char16_t(U) : C;
+}
+
+inline std::u16string UpperCase(std::u16string_view S) {
+  std::u16string R(S);
+  for (char16_t& C : R) C = UpperUnit(C);
+  return R;
+}
+
+inline std::u16string LowerCase(std::u16string_view S) {
+  std::u16string R(S);
+  for (char16_t& C : R) C = LowerUnit(C);
+  return R;
+}
+
+inline bool EqualsNoCase(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (A[I] != B[I] && UpperUnit(A[I]) != UpperUnit(B[I])) return false;
+  return true;
+}
+
+inline bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Prefix) {
+  return Text.size() >= Prefix.size() && EqualsNoCase(Text.substr(0, Prefix.size()), Prefix);
+}
+
+// First occurrence of Needle in Text at or after From, ignoring case; npos when none.
+inline size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, size_t From = 0) {
+  if (Needle.empty()) return From <= Text.size() ? From : npos;
+  if (Needle.size() > Text.size()) return npos;
+  const char16_t First = UpperUnit(Needle[0]);
+  const char16_t FirstLower = LowerUnit(Needle[0]);
+  const size_t Last = Text.size() - Needle.size();
+  for (size_t I = From; I <= Last; ++I) {
+    const char16_t C = Text[I];
+    if (C != First && C != FirstLower && UpperUnit(C) != First) continue;
+    size_t K = 1;
+    while (K < Needle.size() && (Text[I + K] == Needle[K] ||
+                                 UpperUnit(Text[I + K]) == UpperUnit(Needle[K])))
+      ++K;
+    if (K == Needle.size()) return I;
+  }
+  return npos;
+}
+
+// Blanks as the platform's Trim sees them: every code unit up to the space.
+inline bool IsBlank(char16_t C) { return C <= u' '; }
+
+inline std::u16string_view TrimView(std::u16string_view S) {
+  size_t B = 0, E = S.size();
+  while (B < E && IsBlank(S[B])) ++B;
+  while (E > B && IsBlank(S[E - 1])) --E;
+  return S.substr(B, E - B);
+}
+
+inline std::u16string Trim(std::u16string_view S) { return std::u16string(TrimView(S)); }
+
+// Replaces every occurrence of Old (not empty) by New, left to right, in one pass.
+std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
+                          std::u16string_view New, bool IgnoreCase);
+
+// Whole decimal integer with optional sign and surrounding blanks, as the platform's StrToInt
+// reads it; false when the text is no such number or does not fit.
+bool TryStrToInt(std::u16string_view Text, int& Value);
+
+inline std::u16string IntToStr(long long V) {
+  const std::string S = std::to_string(V);
+  return std::u16string(S.begin(), S.end());
+}
+
+// The name part of a "Name=value" line and its value.
+inline std::u16string_view LineName(std::u16string_view Line) {
+  const size_t Eq = Line.find(u'=');
+  return Eq == npos ? Line : Line.substr(0, Eq);
+}
+inline std::u16string_view LineValue(std::u16string_view Line) {
+  const size_t Eq = Line.find(u'=');
+  return Eq == npos ? std::u16string_view() : Line.substr(Eq + 1);
+}
+
+// The message of any exception, as UTF-16.
+std::u16string ExceptionMessage(const std::exception& E);
+
+}  // namespace engine
+
+// Thrown by a routine of the engine that a later stage fills in (report/pending_routines.cpp).
+// It is no Exception on purpose: nothing that turns failures into markers may catch it. The
+// tag evaluator catches it and leaves the tag as written; the block loop leaves the section
+// or inline-if start tag as written and goes on behind it.
+struct ERoutinePending {
+  const char* Routine;
+};
