@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-// The locale-dependent parts of formatting.
+// The locale-dependent parts of formatting. A default-constructed value is en_US.
 struct TFormatSettings {
   char16_t DecimalSeparator = u'.';
   char16_t ThousandSeparator = u',';  // u'\0': no thousands grouping
@@ -26,10 +26,16 @@ struct TFormatSettings {
   std::u16string LongTimeFormat = u"h:nn:ss AMPM";
   std::u16string TimeAMString = u"AM";
   std::u16string TimePMString = u"PM";
-  std::array<std::u16string, 12> ShortMonthNames;  // January first
-  std::array<std::u16string, 12> LongMonthNames;
-  std::array<std::u16string, 7> ShortDayNames;  // Sunday first
-  std::array<std::u16string, 7> LongDayNames;
+  std::array<std::u16string, 12> ShortMonthNames = {  // January first
+      u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+      u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+  std::array<std::u16string, 12> LongMonthNames = {
+      u"January", u"February", u"March",     u"April",   u"May",      u"June",
+      u"July",    u"August",   u"September", u"October", u"November", u"December"};
+  std::array<std::u16string, 7> ShortDayNames = {  // Sunday first
+      u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
+  std::array<std::u16string, 7> LongDayNames = {
+      u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
   // Two-digit years read back within this many years before the current year.
   int TwoDigitYearCenturyWindow = 50;
 };

@@ -6,21 +6,7 @@
 
 namespace {
 
-void SetEnglishNames(TFormatSettings& S) {
-  S.ShortMonthNames = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                       u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-  S.LongMonthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                      u"July",    u"August",   u"September", u"October", u"November", u"December"};
-  S.ShortDayNames = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-  S.LongDayNames = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                    u"Thursday", u"Friday", u"Saturday"};
-}
-
-TFormatSettings EnUs() {
-  TFormatSettings S;  // the member defaults are en_US
-  SetEnglishNames(S);
-  return S;
-}
+TFormatSettings EnUs() { return TFormatSettings(); }  // the member defaults are en_US
 
 TFormatSettings CsCz() {
   TFormatSettings S;

@@ -202,6 +202,10 @@ TEST(FormatSettingsTest, LocalesAndUnknownNames) {
   EXPECT_TRUE(IsKnownFormatLocale("cs_CZ.UTF-8"));
   EXPECT_FALSE(IsKnownFormatLocale("fr_FR"));
   EXPECT_THROW(LocaleFormatSettings("fr_FR"), std::invalid_argument);
+  // A default-constructed value is complete en_US, names included.
+  TFormatSettings Plain;
+  EXPECT_EQ(FormatDateTime(u"dddd mmmm", 45356, Plain), u"Tuesday March");
+  EXPECT_EQ(Plain.LongMonthNames, kEn.LongMonthNames);
 }
 
 }  // namespace
