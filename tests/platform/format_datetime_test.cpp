@@ -102,6 +102,12 @@ TEST(FormatDateTimeTest, LocaleNamesAndSeparators) {
   EXPECT_EQ(ToUtf8(TimeToStr(kAfternoon, kDe)), "14:07:09");
 }
 
+TEST(FormatDateTimeTest, DocumentedMeetingExample) {
+  const double When = StrToDateTime(u"2/15/95 10:30am", kEn);
+  EXPECT_EQ(Fmt("\"The meeting is on \"dddd, mmmm d, yyyy\" at \"hh:mm AM/PM", When),
+            "The meeting is on Wednesday, February 15, 1995 at 10:30 AM");
+}
+
 TEST(FormatDateTimeTest, SelfReferringSettingsDoNotRecurse) {
   TFormatSettings Odd = kEn;
   Odd.ShortDateFormat = u"ddddd c";
