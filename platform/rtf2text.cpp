@@ -103,10 +103,12 @@ class TRtfToText {
         I++;
       } else if (C == u'}') {
         FlushBytes();
+        I++;
         if (Stack.size() > 1) Stack.pop_back();
+        // The document ends with its outermost group; what follows is not part of it.
+        if (Stack.size() == 1) break;
         GroupStart = false;
         Skip = 0;
-        I++;
       } else if (C == u'\\') {
         ControlSymbolOrWord();
       } else if (C == u'\r' || C == u'\n') {

@@ -48,14 +48,14 @@ TEST(RtfToPlainTextTest, Documents) {
       // Pictures, including raw \bin data holding braces.
       {"{\\rtf1 a{\\pict\\pngblip 89504e47}b{\\pict\\bin4 }{\\}}c}", "abc"},
       // Tables: cells separated by TAB, rows by CR LF.
-      {R"({\rtf1\trowd\cellx1000\cellx2000\intbl A\cell B\cell\row\trowd\intbl C\cell D\cell\row})"
+      {R"({\rtf1\trowd\cellx1000\cellx2000\intbl A\cell B\cell\row\trowd\intbl C\cell D\cell\row)"
        R"(\pard after\par})",
        "A\tB\r\nC\tD\r\nafter"},
       {R"({\rtf1 {\header head\par}{\footnote note}body{\*\bkmkstart b}})", "body"},
       {R"({\rtf1 {\pntext\f1 1.\tab}item\par})", "item"},
       // Malformed input is read as far as it goes.
       {R"({\rtf1 open {\b never closed)", "open never closed"},
-      {R"({\rtf1 extra}} brace})", "extra brace"},
+      {R"({\rtf1 ends here\par}} after})", "ends here"},
   };
   for (const auto& C : kCases) EXPECT_EQ(Plain(C.Rtf), C.Text) << C.Rtf;
 }
