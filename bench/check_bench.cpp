@@ -1,0 +1,172 @@
+// The tag check against a plain baseline measured in the same run: reading the file and one
+// memchr pass over it. Inputs: generated RTF of 50 and 100 MB (text with control words, a tag
+// every ~200 bytes, CR LF every ~80 bytes, picture groups making ~30 % of the bytes), and the
+// largest files of the shared corpus. Memory is the peak resident growth of one check in a
+// child process, reported as a multiple of the file size.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "report/RTFReport2.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string GenerateRtf(size_t Size) {
+  std::mt19937 Rng(42);
+  std::string S = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\r\n";
+  S.reserve(Size + 4096);
+  size_t LineStart = S.size(), NextTag = 200, Text = 0, Pict = 0;
+  static const char* const kWords[] = {"report ", "total ", "customer ", "invoice ", "amount ",
+                                       "\\b ", "\\b0 ", "\\i ", "\\i0 ", "\\cf1 ", "\\par ",
+                                       "\\tab ", "\\'e9", "order ", "date "};
+  auto Eol = [&] {
+    if (S.size() - LineStart >= 80) {
+      S += "\r\n";
+      LineStart = S.size();
+    }
+  };
+  while (S.size() < Size) {
+    // Keep picture bytes near 30 % of the total.
+    if (Pict * 10 < (Pict + Text) * 3) {
+      const size_t Before = S.size();
+      S += "{\\pict\\pngblip\\picw100\\pich100 ";
+      const size_t Hex = 2000 + Rng() % 4000;
+      for (size_t I = 0; I < Hex; ++I) {
+        S += "0123456789abcdef"[Rng() & 15];
+        if (I % 128 == 127) S += "\r\n";
+      }
+      S += "}";
+      Pict += S.size() - Before;
+      LineStart = S.size();
+      continue;
+    }
+    const size_t Before = S.size();
+    if (Text >= NextTag) {
+      S += (Rng() % 4 == 0) ? "\\\\A.Cust\\cf1\\insrsid42 omer}\\\\" : "\\\\A.Amount\\\\";
+      NextTag += 150 + Rng() % 100;
+    } else {
+      S += kWords[Rng() % std::size(kWords)];
+    }
+    Eol();
+    Text += S.size() - Before;
+  }
+  S += "}";
+  return S;
+}
+
+std::string GeneratedFile(size_t MB) {
+  const fs::path P = fs::temp_directory_path() / ("tagsift_bench_" + std::to_string(MB) + "mb.rtf");
+  if (!fs::exists(P)) std::ofstream(P, std::ios::binary) << GenerateRtf(MB << 20);
+  return P.string();
+}
+
+std::vector<std::string> LargestCorpusFiles(size_t Count) {
+  std::vector<std::pair<uintmax_t, std::string>> Files;
+  const fs::path Dir = fs::path(TAGSIFT_CORPUS) / "rtf";
+  if (!fs::exists(Dir)) return {};
+  for (const auto& E : fs::directory_iterator(Dir))
+    if (E.path().extension() == ".rtf") Files.emplace_back(E.file_size(), E.path().string());
+  std::sort(Files.rbegin(), Files.rend());
+  std::vector<std::string> Out;
+  for (size_t I = 0; I < Files.size() && I < Count; ++I) Out.push_back(Files[I].second);
+  return Out;
+}
+
+std::u16string U16(const std::string& S) { return std::u16string(S.begin(), S.end()); }
+
+void Baseline(benchmark::State& State, const std::string& Path) {
+  size_t Bytes = 0;
+  for (auto _ : State) {
+    const auto Data = ReadWholeFile(U16(Path));
+    benchmark::DoNotOptimize(std::memchr(Data->data(), 1, Data->size()));
+    Bytes = Data->size();
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Bytes));
+}
+
+void Check(DEZIDizezu2& Rep, const std::string& Path, bool Extract, TStrings& All,
+           TStrings& Suspicious) {
+  Rep.SetReportFile(U16(Path));
+  Rep.ExtractCheckTags(&All, &Suspicious, Extract);
+}
+
+long RssKb() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return Resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Peak resident growth (bytes) of one check, run in a child so that earlier peaks do not count.
+double PeakGrowth(const std::string& Path, bool Extract) {
+  int Fd[2];
+  if (::pipe(Fd) != 0) return -1;
+  const pid_t Pid = ::fork();
+  if (Pid == 0) {
+    ::close(Fd[0]);
+    const long Before = RssKb();
+    DEZIDizezu2 Rep;
+    TStrings All, Suspicious;
+    Check(Rep, Path, Extract, All, Suspicious);
+    rusage U{};
+    ::getrusage(RUSAGE_SELF, &U);
+    const long Growth = (U.ru_maxrss - Before) * 1024;
+    if (::write(Fd[1], &Growth, sizeof Growth) != sizeof Growth) _exit(1);
+    _exit(0);
+  }
+  ::close(Fd[1]);
+  long Growth = -1;
+  if (::read(Fd[0], &Growth, sizeof Growth) != sizeof Growth) Growth = -1;
+  ::close(Fd[0]);
+  ::waitpid(Pid, nullptr, 0);
+  return double(Growth);
+}
+
+void CheckBench(benchmark::State& State, const std::string& Path, bool Extract) {
+  DEZIDizezu2 Rep;
+  TStrings All, Suspicious;
+  for (auto _ : State) Check(Rep, Path, Extract, All, Suspicious);
+  const double Size = double(fs::file_size(Path));
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Size));
+  State.counters["tags"] = double(All.size());
+  State.counters["suspicious"] = double(Suspicious.size());
+  State.counters["peak_mem_x_size"] = PeakGrowth(Path, Extract) / Size;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetAnsiCodePage(1252);
+  std::vector<std::string> Inputs{GeneratedFile(50), GeneratedFile(100)};
+  for (const auto& F : LargestCorpusFiles(3)) Inputs.push_back(F);
+  for (const auto& Path : Inputs) {
+    const std::string Name = fs::path(Path).filename().string();
+    benchmark::RegisterBenchmark(("baseline_read_memchr/" + Name).c_str(), Baseline, Path)
+        ->Unit(benchmark::kMillisecond);
+    for (bool Extract : {false, true})
+      benchmark::RegisterBenchmark(
+          ("check" + std::string(Extract ? "_extract/" : "/") + Name).c_str(), CheckBench, Path,
+          Extract)
+          ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

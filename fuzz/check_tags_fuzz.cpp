@@ -1,0 +1,67 @@
+// ExtractCheckTags over arbitrary bytes: both template kinds, both extraction modes. The first
+// byte picks the mode; the rest is the file. Besides crashes and hangs it checks what every
+// successful check promises: the suspicious list is exactly the listed tags holding "\", "{"
+// or "}", no tag is longer than 250 characters or starts with "#", "*" or "@", and the tag
+// list is unchanged by a failure that happens before it is cleared.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "report/RTFReport2.h"
+
+namespace {
+
+const std::u16string& TemplatePath(bool Text) {
+  static const std::u16string Rtf = [] {
+    const std::string P = "/tmp/tagsift_fuzz_" + std::to_string(::getpid()) + ".rtf";
+    return std::u16string(P.begin(), P.end());
+  }();
+  static const std::u16string Txt = [] {
+    const std::string P = "/tmp/tagsift_fuzz_" + std::to_string(::getpid()) + ".txt";
+    return std::u16string(P.begin(), P.end());
+  }();
+  return Text ? Txt : Rtf;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size == 0) return 0;
+  const uint8_t Mode = Data[0];
+  const bool Text = Mode & 1, Extract = Mode & 2, ByFormat = Mode & 4;
+  SetAnsiCodePage((Mode & 8) ? 932 : 1252);
+  const std::u16string& Path = TemplatePath(Text);
+  if (!WriteFileAtomic(Path, std::string_view(reinterpret_cast<const char*>(Data) + 1, Size - 1)))
+    std::abort();
+  DEZIDizezu2 Rep;
+  Rep.SetReportFile(ByFormat ? TemplatePath(false) : Path);
+  if (ByFormat) {
+    // The same bytes through TemplateFormat instead of the extension.
+    if (!WriteFileAtomic(TemplatePath(false),
+                         std::string_view(reinterpret_cast<const char*>(Data) + 1, Size - 1)))
+      std::abort();
+    Rep.SetTemplateFormat(Text ? tfText : tfRTF);
+  }
+  TStrings All{u"sentinel"}, Suspicious{u"sentinel"};
+  try {
+    Rep.ExtractCheckTags(&All, &Suspicious, Extract);
+  } catch (const TReportException&) {
+    if (!Text && All != TStrings{u"sentinel"}) std::abort();
+    if (Suspicious != TStrings{u"sentinel"}) std::abort();
+    return 0;
+  }
+  TStrings Expected;
+  for (const auto& T : All) {
+    if (T.size() > 250) std::abort();
+    // Extraction may uncover such a first character; the raw candidate is what was tested.
+    if (!Extract && !T.empty() && (T[0] == u'#' || T[0] == u'*' || T[0] == u'@'))
+      std::abort();
+    if (T.find_first_of(u"\\{}") != std::u16string::npos) Expected.push_back(T);
+  }
+  if (Expected != Suspicious || !Rep.RepStr.empty()) std::abort();
+  return 0;
+}
