@@ -19,6 +19,7 @@ class ERtfToTextError : public std::runtime_error {
 // break after the last line (the RTF's closing \par ends the last line rather than starting
 // an empty one; a text that ends with an empty paragraph keeps one CR LF). Text that does not
 // start with "{\rtf" is taken as plain text, its line breaks (CR LF, CR or LF) made CR LF.
-// Each character of Rtf above U+007F stands for itself. Throws ERtfToTextError for groups
+// Each character of Rtf above U+007F stands for itself. Reading ends with the outermost group;
+// a group left open at the end of the text is closed there. Throws ERtfToTextError for groups
 // nested deeper than 100 000 levels.
 std::u16string RtfToPlainText(std::u16string_view Rtf);
