@@ -4,6 +4,7 @@
 // magnitude is 10^15 or more is reported on stderr with exit status 2.
 #include <charconv>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -35,7 +36,8 @@ int ParseValue(const std::string& Text, double& Value) {
     return 2;
   }
   if (Ec != std::errc() || Ptr != Last || Text.empty()) {
-    std::cerr << "\"" << Text << "\" is not a number (write it with \".\" as the decimal separator)\n";
+    std::cerr << "\"" << Text
+              << "\" is not a number (write it with \".\" as the decimal separator)\n";
     return 2;
   }
   return 0;
