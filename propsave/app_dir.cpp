@@ -1,7 +1,6 @@
 #include "propsave/app_dir.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,15 +38,8 @@ std::u16string AppDirectory() { return DirectoryOf(ExecutablePath()); }
 bool HasDirectoryPart(std::u16string_view Name) { return Name.find(u'/') != std::u16string_view::npos; }
 
 bool IsDirectoryWritable(const std::u16string& Dir) {
-  std::string Probe = PathToUtf8(Dir);
-  if (Probe.empty()) return false;
-  if (Probe.back() != '/') Probe += '/';
-  Probe += ".tagsift-probe-XXXXXX";
-  int Fd = ::mkstemp(Probe.data());
-  if (Fd < 0) return false;
-  ::close(Fd);
-  ::unlink(Probe.c_str());
-  return true;
+  std::string P = PathToUtf8(Dir);
+  return !P.empty() && DirectoryExists(Dir) && ::access(P.c_str(), W_OK | X_OK) == 0;
 }
 
 std::u16string UserConfigDirectory() {

@@ -15,8 +15,8 @@ std::u16string AppDirectory();
 // True when a name has a directory part (contains "/").
 bool HasDirectoryPart(std::u16string_view Name);
 
-// True when a file can be created in Dir (probed by creating and removing a temporary file,
-// which also answers correctly for root, read-only mounts and missing folders).
+// True when Dir exists and the process may create files in it (access rights, ACLs and
+// read-only mounts considered).
 bool IsDirectoryWritable(const std::u16string& Dir);
 
 // $XDG_CONFIG_HOME/tagsift/, or ~/.config/tagsift/ when that variable is unset or relative.

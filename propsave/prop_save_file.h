@@ -3,6 +3,7 @@
 // memory copy), and writes the file back when it is destroyed. The file's rules are in
 // docs/settings_file.md; the in-memory store is TMemIniFileEx (mem_ini_file.h).
 //
+// Reads made before a store exists give their defaults; writes and erasures throw Exception.
 // Failures to write are reported through the UI-services seam (platform/ui.h), never thrown:
 // "Error during saving file "%s".", and "Cannot open file "%s"." for a compressed file that
 // cannot be inflated.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,8 +44,6 @@ class TScratchTest : public ::testing::Test {
     SetUiServices(OldUi);
     SetAnsiCodePage(OldCodePage);
     std::error_code Ec;
-    std::filesystem::permissions(Dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, Ec);
     std::filesystem::remove_all(Dir, Ec);
   }
 
