@@ -103,9 +103,26 @@ int TShellServices::Open(const std::u16string& FileName, const std::u16string& P
   }
 }
 
-int TShellServices::Print(const std::u16string& FileName) {
-  std::string Path = ToUtf8(FileName);
-  if (Path.empty() || access(Path.c_str(), F_OK) != 0) return seFileNotFound;
+namespace {
+
+TSpawnOutcome PrintWithOffice(const std::string& Path) {
+  std::string Absolute = Path;
+  if (Absolute[0] != '/') {
+    char Cwd[4096];
+    if (getcwd(Cwd, sizeof Cwd)) Absolute = std::string(Cwd) + "/" + Path;
+  }
+  std::vector<std::string> Argv = {"soffice", "--headless"};
+  if (SelectedPrinter().empty()) {
+    Argv.push_back("-p");
+  } else {
+    Argv.push_back("--pt");
+    Argv.push_back(SelectedPrinter());
+  }
+  Argv.push_back(Absolute);  // absolute, so it can never read as an option
+  return SpawnProgram(Argv, "", false, kToolTimeoutMs);
+}
+
+TSpawnOutcome PrintWithLp(const std::string& Path) {
   std::vector<std::string> Argv = {"lp"};
   if (!SelectedPrinter().empty()) {
     Argv.push_back("-d");
@@ -113,7 +130,27 @@ int TShellServices::Print(const std::u16string& FileName) {
   }
   Argv.push_back("--");
   Argv.push_back(Path);
-  TSpawnOutcome R = SpawnProgram(Argv, "", false, kToolTimeoutMs);
+  return SpawnProgram(Argv, "", false, kToolTimeoutMs);
+}
+
+bool IsTextFile(const std::string& Path) {
+  if (Path.size() < 4) return false;
+  std::string Ext = Path.substr(Path.size() - 4);
+  for (char& C : Ext) C = char(C >= 'A' && C <= 'Z' ? C + 32 : C);
+  return Ext == ".txt";
+}
+
+}  // namespace
+
+int TShellServices::Print(const std::u16string& FileName) {
+  std::string Path = ToUtf8(FileName);
+  if (Path.empty() || access(Path.c_str(), F_OK) != 0) return seFileNotFound;
+  // Documents print through the office suite, which lays them out; the print system alone
+  // only handles plain text (and would print RTF as its source).
+  TSpawnOutcome R;
+  R.Result = srNotFound;
+  if (!IsTextFile(Path)) R = PrintWithOffice(Path);
+  if (R.Result == srNotFound) R = PrintWithLp(Path);
   if (R.Result == srExited) return R.ExitCode == 0 ? seSuccess : seNoAssociation;
   if (R.Result == srStillRunning) return seSuccess;
   return R.Result == srNotFound ? seNoAssociation : seAccessDenied;

@@ -1,6 +1,6 @@
 // Shell and printer services: open a file with its associated application, print it, read and
-// select the default printer. The default implementation starts xdg-open, lp and lpstat with
-// argument vectors (never a shell command line), so a file name is only ever one argument.
+// select the default printer. The default implementation starts xdg-open, soffice, lp and lpstat
+// with argument vectors (never a shell command line), so a file name is only ever one argument.
 // Selecting a printer changes this process's default only (and what its children inherit
 // through LPDEST), never the user's system-wide setting. Tests install their own services.
 #pragma once
@@ -25,7 +25,9 @@ class TShellServices {
   // Parameters and Maximized have no counterpart in xdg-open and are ignored.
   virtual int Open(const std::u16string& FileName, const std::u16string& Parameters,
                    const std::u16string& Folder, bool Maximized);
-  // Sends FileName to the process's default printer (lp; "-d" with the selected printer).
+  // Prints FileName on the process's default printer: documents through the office suite
+  // (soffice --headless -p, or --pt with the selected printer), plain text files (".txt") and
+  // everything when there is no office suite through lp ("-d" with the selected printer).
   virtual int Print(const std::u16string& FileName);
   // The process's default printer: the one selected here, else $LPDEST, else $PRINTER, else the
   // system default (lpstat -d); empty when there is none.

@@ -111,6 +111,22 @@ TEST_F(ShellTest, SelectingAPrinterStaysInThisProcess) {
   EXPECT_EQ(std::getenv("LPDEST"), nullptr);
 }
 
+TEST_F(ShellTest, DocumentsPrintThroughTheOfficeSuite) {
+  Tool("soffice", "printf 'soffice\\n' >> '" + Log.string() + "'\n" +
+                      "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Log.string() + "'; done\n");
+  std::u16string Rtf = File("-r.rtf");  // a leading dash must not read as an option
+  EXPECT_GT(Shell().Print(Rtf), 32);
+  EXPECT_EQ(Logged(), "soffice\n--headless\n-p\n" + ToUtf8(Rtf) + "\n");
+  fs::remove(Log);
+  ASSERT_TRUE(Shell().SelectPrinter(u"Lab_Printer"));
+  EXPECT_GT(Shell().Print(Rtf), 32);
+  EXPECT_EQ(Logged(), "soffice\n--headless\n--pt\nLab_Printer\n" + ToUtf8(Rtf) + "\n");
+  fs::remove(Log);
+  std::u16string Txt = File("r.TXT");  // plain text goes straight to the print system
+  EXPECT_GT(Shell().Print(Txt), 32);
+  EXPECT_EQ(Logged(), "lp\n-d\nLab_Printer\n--\n" + ToUtf8(Txt) + "\n");
+}
+
 TEST_F(ShellTest, WithoutCupsToolsThereIsNoPrinter) {
   fs::remove(Dir / "bin" / "lpstat");
   fs::remove(Dir / "bin" / "lp");
