@@ -169,6 +169,23 @@ TEST_F(PropSaveFile, UnwritableProgramFolderFallsBackToUserConfig) {
   EXPECT_TRUE(Recorder->Messages.empty());
 }
 
+TEST_F(PropSaveFile, LoadingWithoutNameReloadsAndRenamingDoesNotRead) {
+  WriteBytes("a.ini", "[S]\r\nK=1\r\n");
+  WriteBytes("b.ini", "[S]\r\nK=2\r\n");
+  TPropSaveFile F;
+  F.LoadFile(Path("a.ini"));
+  F.WriteInteger(u"S", u"K", 5);
+  WriteBytes("a.ini", "[S]\r\nK=3\r\n");
+  F.LoadFile();  // the store's own file again, changes in memory dropped
+  EXPECT_EQ(F.ReadInteger(u"S", u"K", 0), 3);
+  F.SetFileName(Path("b.ini"));  // retargets without reading
+  EXPECT_EQ(U8(F.GetFileName()), U8(Path("b.ini")));
+  EXPECT_EQ(F.ReadInteger(u"S", u"K", 0), 3);
+  EXPECT_TRUE(F.SaveFile());
+  EXPECT_EQ(ReadBytes("b.ini"), "[S]\r\nK=3\r\n\r\n");
+  F.SetDisableAll(true);
+}
+
 TEST_F(PropSaveFile, FailedSaveShowsMessageAndKeepsMemory) {
   TPropSaveFile F;
   F.SetFileName(Path("missing/dir/s.ini"));
