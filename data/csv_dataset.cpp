@@ -151,8 +151,12 @@ std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16st
   } catch (const EDataSetError& E) {
     Reader.Fail(1, MessageBody(E));
   }
-  // About one record per 32 bytes is a fair guess that saves most regrowing.
-  DS->Reserve(Text.size() / 32 / Defs.size() + 1);
+  // One record per line (line breaks inside quotes only make this too generous).
+  size_t Lines = 1;
+  for (const char* P = Text.data(); (P = static_cast<const char*>(std::memchr(P, '\n', size_t(Text.data() + Text.size() - P))));
+       ++P)
+    ++Lines;
+  DS->Reserve(Lines);
   while (Reader.Next(Cells, Line)) {
     if (Cells.size() != Defs.size()) {
       // Blank lines are skipped where they cannot be a record.

@@ -245,7 +245,8 @@ class TMemoryDataSet : public TDataSet {
   void CancelRecord();
   // Index of the field the next Add... call fills.
   int PendingField() const { return FPending; }
-  // Reserves room for Count records.
+  // Reserves room for Count records (and, once the first records show their size, for the
+  // text and blob data of all of them).
   void Reserve(size_t Count);
 
   int RecordCount() const override { return int(FCount); }
@@ -271,6 +272,8 @@ class TMemoryDataSet : public TDataSet {
   int64_t FCount = 0;
   int64_t FCur = -1;  // current record index; -1 when closed or empty
   int FPending = 0;
+  int64_t FExpected = 0;  // the record count given to Reserve
+  static constexpr int64_t kSampleRecords = 1024;
 };
 
 // Loaders. Each returns an open dataset named after its source, or raises EDataSetError with

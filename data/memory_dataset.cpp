@@ -239,6 +239,15 @@ void TMemoryDataSet::Post() {
                         " fields.");
   FPending = 0;
   ++FCount;
+  // With the record count known, the first records tell how much text and blob data the
+  // rest will need: reserving it once saves the copies of a growing buffer.
+  if (FCount == kSampleRecords && FExpected > 2 * kSampleRecords)
+    for (auto& C : FColumns) {
+      double PerRecord = double(C->Store == csText ? C->Text.size() : C->Bytes.size()) / double(kSampleRecords);
+      size_t Want = size_t(PerRecord * double(FExpected) * 1.1);
+      if (C->Store == csText) C->Text.reserve(Want);
+      if (C->Store == csBytes) C->Bytes.reserve(Want);
+    }
 }
 
 void TMemoryDataSet::CancelRecord() {
@@ -247,6 +256,7 @@ void TMemoryDataSet::CancelRecord() {
 }
 
 void TMemoryDataSet::Reserve(size_t Count) {
+  FExpected = int64_t(Count);
   for (auto& C : FColumns) {
     C->Null.reserve(Count);
     if (C->Store == csInt) C->Ints.reserve(Count);
