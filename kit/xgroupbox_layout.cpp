@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 
 #include "kit/xgroupbox.h"
 
@@ -146,6 +147,13 @@ void TxGroupBox::RefreshAutoPosition() {
     const std::vector<std::u16string> Entries = ToLines(A.FChildCompsPos);
     const std::vector<QWidget*> Children = ChildWidgets();
     QWidget* PreviousInTabOrder = nullptr;
+    // The keyboard order follows the entries. Qt 6.4 ignores a move after the last widget of a
+    // window's focus chain, so a hidden stand-in holds that place while the order is set.
+    std::unique_ptr<QWidget> TabEnd;
+    if (A.FAutoSetTabOrder && !Entries.empty()) {
+      TabEnd.reset(new QWidget(window()));
+      TabEnd->setFocusPolicy(Qt::TabFocus);
+    }
     for (const std::u16string& Entry : Entries) {
       const size_t Eq = Entry.find(u'=');
       if (Eq == std::u16string::npos) continue;

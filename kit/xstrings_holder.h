@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/OlvexCompGlobalCfg.h"
-
 using TStringList = std::vector<std::u16string>;
 
 class TxStringsHolder : public QObject {
   Q_OBJECT
  public:
-  explicit TxStringsHolder(QObject* Owner = nullptr) : QObject(Owner) {
-    DoOlvexCompGeneralEventSimple(static_cast<QObject*>(this), geCreated);
-  }
+  // Fires the general event 1101 like every library component.
+  explicit TxStringsHolder(QObject* Owner = nullptr);
   // The owned list; hand it to operations that fill it.
   TStringList& Strings() { return FStrings; }
   const TStringList& Strings() const { return FStrings; }

@@ -1,0 +1,7 @@
+#include "kit/xstrings_holder.h"
+
+#include "kit/OlvexCompGlobalCfg.h"
+
+TxStringsHolder::TxStringsHolder(QObject* Owner) : QObject(Owner) {
+  DoOlvexCompGeneralEventSimple(static_cast<QObject*>(this), geCreated);
+}
