@@ -152,6 +152,12 @@ TBitmap DecodeBmp(std::string_view B) {
   for (int Y = 0; Y < H; ++Y) {
     const uint8_t* Src = reinterpret_cast<const uint8_t*>(Data.data()) + size_t(Y) * Stride;
     const int Target = TopDown ? Y : int(H - 1 - Y);
+    if (Bpp == 24) {
+      uint8_t* Dst = Bmp.Row(Target);
+      for (int X = 0; X < W; ++X)
+        Dst[3 * X] = Src[3 * X + 2], Dst[3 * X + 1] = Src[3 * X + 1], Dst[3 * X + 2] = Src[3 * X];
+      continue;
+    }
     for (int X = 0; X < W; ++X) {
       TColor C;
       switch (Bpp) {
@@ -198,14 +204,15 @@ std::string EncodeBmp(const TBitmap& Bmp) {
   Put32(3780);
   Put32(0);
   Put32(0);
-  for (int Y = H - 1; Y >= 0; --Y) {
+  Out.resize(54 + DataSize, '\0');
+  char* Dst = Out.data() + 54;
+  for (int Y = H - 1; Y >= 0; --Y, Dst += Stride) {
     const uint8_t* Src = Bmp.Row(Y);
     for (int X = 0; X < W; ++X) {
-      Out += char(Src[3 * X + 2]);
-      Out += char(Src[3 * X + 1]);
-      Out += char(Src[3 * X]);
+      Dst[3 * X] = char(Src[3 * X + 2]);
+      Dst[3 * X + 1] = char(Src[3 * X + 1]);
+      Dst[3 * X + 2] = char(Src[3 * X]);
     }
-    Out.append(Stride - size_t(W) * 3, '\0');
   }
   return Out;
 }

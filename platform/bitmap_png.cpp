@@ -115,13 +115,16 @@ TBitmap DecodePng(std::string_view Bytes) {
   const size_t RowBytes = png_get_rowbytes(G.Png, G.Info);
   if (Channels < 3 || RowBytes < size_t(W) * Channels)
     throw Exception(PngMessage("unsupported pixel layout"));
-  Pixels.resize(RowBytes * H);
+  Bmp.SetSize(int(W), int(H));
   Rows.resize(H);
-  for (png_uint_32 Y = 0; Y < H; ++Y) Rows[Y] = Pixels.data() + Y * RowBytes;
+  // Three channels go straight into the bitmap; alpha needs a buffer to compose from.
+  const bool Direct = Channels == 3 && RowBytes == size_t(W) * 3;
+  if (!Direct) Pixels.resize(RowBytes * H);
+  for (png_uint_32 Y = 0; Y < H; ++Y)
+    Rows[Y] = Direct ? Bmp.Row(int(Y)) : Pixels.data() + Y * RowBytes;
   png_read_image(G.Png, Rows.data());
 
-  Bmp.SetSize(int(W), int(H));
-  for (png_uint_32 Y = 0; Y < H; ++Y) {
+  for (png_uint_32 Y = 0; !Direct && Y < H; ++Y) {
     const uint8_t* Src = Rows[Y];
     uint8_t* Dst = Bmp.Row(int(Y));
     for (png_uint_32 X = 0; X < W; ++X, Src += Channels, Dst += 3) {

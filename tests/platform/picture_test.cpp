@@ -1,6 +1,7 @@
 // Picture kinds, codecs, loading and writing. Pictures are made in the tests; files go to a
 // fresh temporary folder.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <random>
@@ -76,6 +77,26 @@ TEST(PictureCodec, BmpAndPngRoundTripExactly) {
   Transparent.Transparent = true;
   Transparent.TransparentColor = RGBColor(1, 2, 3);
   EXPECT_EQ(DecodePng(EncodePng(Transparent)), Transparent);
+}
+
+TEST(PictureCodec, PngAlphaIsComposedOverWhite) {
+  // One row: opaque red, half-transparent red, fully transparent blue.
+  const uint8_t Rgba[] = {255, 0, 0, 255, 255, 0, 0, 128, 0, 0, 255, 0};
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  Image.width = 3;
+  Image.height = 1;
+  Image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t Size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&Image, nullptr, &Size, 0, Rgba, 0, nullptr));
+  std::string Png(Size, '\0');
+  ASSERT_TRUE(png_image_write_to_memory(&Image, Png.data(), &Size, 0, Rgba, 0, nullptr));
+  Png.resize(Size);
+  const TBitmap Bmp = DecodePng(Png);
+  EXPECT_EQ(Bmp.Pixel(0, 0), RGBColor(255, 0, 0));
+  EXPECT_EQ(Bmp.Pixel(1, 0), RGBColor(255, 127, 127));
+  EXPECT_EQ(Bmp.Pixel(2, 0), clWhite);
+  EXPECT_FALSE(Bmp.Transparent);
 }
 
 TEST(PictureCodec, JpegAtQuality100StaysClose) {
