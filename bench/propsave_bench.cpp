@@ -26,9 +26,8 @@ void BM_MemchrBaseline(benchmark::State& State) {
   std::string Bytes = EncodeAnsi(MakeIniText(int(State.range(0))));
   for (auto _ : State) {
     size_t Count = 0;
-    for (const char* P = Bytes.data(); (P = static_cast<const char*>(
-                                            std::memchr(P, '\n', Bytes.data() + Bytes.size() - P)));
-         ++P)
+    for (const char* P = Bytes.data();
+         (P = static_cast<const char*>(std::memchr(P, '\n', Bytes.data() + Bytes.size() - P))); ++P)
       ++Count;
     benchmark::DoNotOptimize(Count);
   }

@@ -31,11 +31,17 @@ std::u16string ExecutablePath() {
   return Ec ? std::u16string() : FromUtf8(Exe.string());
 }
 
-void OverrideExecutablePath(std::u16string Path) { ExePathOverride() = std::move(Path); }
+void OverrideExecutablePath(std::u16string Path) {
+  ExePathOverride() = std::move(Path);
+}
 
-std::u16string AppDirectory() { return DirectoryOf(ExecutablePath()); }
+std::u16string AppDirectory() {
+  return DirectoryOf(ExecutablePath());
+}
 
-bool HasDirectoryPart(std::u16string_view Name) { return Name.find(u'/') != std::u16string_view::npos; }
+bool HasDirectoryPart(std::u16string_view Name) {
+  return Name.find(u'/') != std::u16string_view::npos;
+}
 
 bool IsDirectoryWritable(const std::u16string& Dir) {
   std::string P = PathToUtf8(Dir);

@@ -53,8 +53,10 @@ std::vector<TMaskToken> ParseMask(std::u16string_view Mask) {
 
 bool TokenMatches(const TMaskToken& T, char16_t UpperC) {
   switch (T.Kind) {
-    case mkLiteral: return T.Char == UpperC;
-    case mkOneChar: return true;
+    case mkLiteral:
+      return T.Char == UpperC;
+    case mkOneChar:
+      return true;
     case mkSet: {
       bool In = false;
       for (const auto& [Lo, Hi] : T.Ranges)
@@ -64,7 +66,8 @@ bool TokenMatches(const TMaskToken& T, char16_t UpperC) {
         }
       return In != T.Negate;
     }
-    case mkAnyRun: break;
+    case mkAnyRun:
+      break;
   }
   return false;
 }

@@ -13,6 +13,10 @@ int MulDivRound(int64_t A, int64_t B, int64_t C) {
 
 }  // namespace
 
-int TFontValue::Size() const { return MulDivRound(-Height, 72, PixelsPerInch); }
+int TFontValue::Size() const {
+  return MulDivRound(-Height, 72, PixelsPerInch);
+}
 
-void TFontValue::SetSize(int Points) { Height = -MulDivRound(Points, PixelsPerInch, 72); }
+void TFontValue::SetSize(int Points) {
+  Height = -MulDivRound(Points, PixelsPerInch, 72);
+}

@@ -11,10 +11,14 @@ constexpr std::string_view kBomUtf16BE = "\xFE\xFF";
 
 std::string_view MarkOf(TTextEncoding Encoding) {
   switch (Encoding) {
-    case teUtf8: return kBomUtf8;
-    case teUtf16LE: return kBomUtf16LE;
-    case teUtf16BE: return kBomUtf16BE;
-    default: return {};
+    case teUtf8:
+      return kBomUtf8;
+    case teUtf16LE:
+      return kBomUtf16LE;
+    case teUtf16BE:
+      return kBomUtf16BE;
+    default:
+      return {};
   }
 }
 
@@ -54,20 +58,32 @@ std::u16string DecodeSettingsText(std::string_view Bytes, TTextEncoding& Encodin
   std::string_view Mark = MarkOf(Encoding);
   if (!Mark.empty() && Bytes.starts_with(Mark)) Bytes.remove_prefix(Mark.size());
   switch (Encoding) {
-    case teUtf8: return FromUtf8(Bytes);
-    case teUtf16LE: return DecodeUtf16(Bytes, false);
-    case teUtf16BE: return DecodeUtf16(Bytes, true);
-    default: return DecodeAnsi(Bytes);
+    case teUtf8:
+      return FromUtf8(Bytes);
+    case teUtf16LE:
+      return DecodeUtf16(Bytes, false);
+    case teUtf16BE:
+      return DecodeUtf16(Bytes, true);
+    default:
+      return DecodeAnsi(Bytes);
   }
 }
 
 std::string EncodeSettingsText(std::u16string_view Text, TTextEncoding Encoding) {
   std::string Out(MarkOf(Encoding));
   switch (Encoding) {
-    case teUtf8: Out += ToUtf8(Text); break;
-    case teUtf16LE: AppendUtf16(Out, Text, false); break;
-    case teUtf16BE: AppendUtf16(Out, Text, true); break;
-    default: Out += EncodeAnsi(Text); break;
+    case teUtf8:
+      Out += ToUtf8(Text);
+      break;
+    case teUtf16LE:
+      AppendUtf16(Out, Text, false);
+      break;
+    case teUtf16BE:
+      AppendUtf16(Out, Text, true);
+      break;
+    default:
+      Out += EncodeAnsi(Text);
+      break;
   }
   return Out;
 }

@@ -22,34 +22,51 @@ namespace {
 // changed the kind, so every kind is accepted.
 std::optional<int32_t> VariantToInt(const TVariant& V) {
   switch (V.Type()) {
-    case vtInteger: return int32_t(V.Int());
-    case vtBoolean: return V.Bool() ? 1 : 0;
-    case vtFloat: return int32_t(std::nearbyint(V.Float()));
-    case vtString: return IniTextToInt(V.Str());
-    default: return std::nullopt;
+    case vtInteger:
+      return int32_t(V.Int());
+    case vtBoolean:
+      return V.Bool() ? 1 : 0;
+    case vtFloat:
+      return int32_t(std::nearbyint(V.Float()));
+    case vtString:
+      return IniTextToInt(V.Str());
+    default:
+      return std::nullopt;
   }
 }
 
 std::u16string VariantToText(const TVariant& V, const TFormatSettings& FS) {
   switch (V.Type()) {
-    case vtInteger: return IniIntToText(V.Int());
-    case vtFloat: return FloatToStr(V.Float(), FS);
-    case vtDateTime: return DateTimeToStr(V.DateTimeValue(), FS);
-    case vtBoolean: return V.Bool() ? u"True" : u"False";
-    case vtString: return V.Str();
-    default: return {};
+    case vtInteger:
+      return IniIntToText(V.Int());
+    case vtFloat:
+      return FloatToStr(V.Float(), FS);
+    case vtDateTime:
+      return DateTimeToStr(V.DateTimeValue(), FS);
+    case vtBoolean:
+      return V.Bool() ? u"True" : u"False";
+    case vtString:
+      return V.Str();
+    default:
+      return {};
   }
 }
 
 double VariantToFloat(const TVariant& V, double Default, const TFormatSettings& FS) {
   double D = Default;
   switch (V.Type()) {
-    case vtInteger: return double(V.Int());
-    case vtFloat: return V.Float();
-    case vtDateTime: return V.DateTimeValue();
-    case vtBoolean: return V.Bool() ? 1 : 0;
-    case vtString: return TryStrToFloat(V.Str(), D, FS) ? D : Default;
-    default: return Default;
+    case vtInteger:
+      return double(V.Int());
+    case vtFloat:
+      return V.Float();
+    case vtDateTime:
+      return V.DateTimeValue();
+    case vtBoolean:
+      return V.Bool() ? 1 : 0;
+    case vtString:
+      return TryStrToFloat(V.Str(), D, FS) ? D : Default;
+    default:
+      return Default;
   }
 }
 
@@ -134,7 +151,9 @@ void TPropSaveFile::LoadFile(const std::u16string& AFileName) {
   CreateIniFile(Name, true);
 }
 
-bool TPropSaveFile::SaveFile(const std::u16string& AFileName) { return DoSaveFile(AFileName, true); }
+bool TPropSaveFile::SaveFile(const std::u16string& AFileName) {
+  return DoSaveFile(AFileName, true);
+}
 
 bool TPropSaveFile::SaveFileSilent(const std::u16string& AFileName) {
   return DoSaveFile(AFileName, false);
@@ -224,13 +243,17 @@ void TPropSaveFile::WriteSection(const std::u16string& Section,
   }
 }
 
-void TPropSaveFile::EraseSection(const std::u16string& Section) { Store().EraseSection(Section); }
+void TPropSaveFile::EraseSection(const std::u16string& Section) {
+  Store().EraseSection(Section);
+}
 
 void TPropSaveFile::DeleteKey(const std::u16string& Section, const std::u16string& Ident) {
   Store().DeleteKey(Section, Ident);
 }
 
-void TPropSaveFile::Clear() { Store().Clear(); }
+void TPropSaveFile::Clear() {
+  Store().Clear();
+}
 
 void TPropSaveFile::EraseSectionWithMasks(const std::vector<std::u16string>& SectionMasks) {
   EraseSectionsByMasks(SectionMasks, true);
@@ -241,8 +264,7 @@ void TPropSaveFile::EraseSectionExceptMasks(const std::vector<std::u16string>& S
 }
 
 // Filtering in one pass erases the same sections as erasing them one by one by name.
-void TPropSaveFile::EraseSectionsByMasks(const std::vector<std::u16string>& Masks,
-                                         bool Matching) {
+void TPropSaveFile::EraseSectionsByMasks(const std::vector<std::u16string>& Masks, bool Matching) {
   Store().EraseSectionsIf([&](const std::u16string& Name) {
     bool Matches = false;
     for (const std::u16string& M : Masks)
@@ -320,15 +342,20 @@ void TPropSaveFile::WriteVariant(const std::u16string& Section, const std::u16st
   }
   std::u16string Text;
   switch (V.Type()) {
-    case vtBoolean: Text = V.Bool() ? u"1" : u"0"; break;
-    case vtString: Text = EncodeIniTabs(V.Str()); break;
-    default: Text = VariantToText(V, FormatSettings); break;
+    case vtBoolean:
+      Text = V.Bool() ? u"1" : u"0";
+      break;
+    case vtString:
+      Text = EncodeIniTabs(V.Str());
+      break;
+    default:
+      Text = VariantToText(V, FormatSettings);
+      break;
   }
   Store().WriteString(Section, Ident, Text);
 }
 
-std::u16string TPropSaveFile::ReadString(const std::u16string& Section,
-                                         const std::u16string& Ident,
+std::u16string TPropSaveFile::ReadString(const std::u16string& Section, const std::u16string& Ident,
                                          const std::u16string& Default) const {
   return VariantToText(ReadVariant(Section, Ident, TVariant(Default)), FormatSettings);
 }
@@ -427,8 +454,7 @@ void TPropSaveFile::WriteFont(const std::u16string& Key, const TFontValue& Font,
   WriteInteger(Key, u"FontStyle", Font.Style);
 }
 
-void TPropSaveFile::ReadFont(const std::u16string& Key, TFontValue& Font,
-                             double ScaleRatio) const {
+void TPropSaveFile::ReadFont(const std::u16string& Key, TFontValue& Font, double ScaleRatio) const {
   Font.Charset = ReadInteger(Key, u"FontCharset", Font.Charset) & 0xFF;
   Font.Color = ReadInteger(Key, u"FontColor", Font.Color);
   Font.Name = ReadString(Key, u"FontName", Font.Name);

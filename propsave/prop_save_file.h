@@ -28,8 +28,8 @@ using TPropSaveNotifyEvent = std::function<void(TPropSaveFile* Sender)>;
 using TGetEncodingEvent = std::function<void(TTextEncoding& Encoding)>;
 // The handler may replace Value: the value read is what it leaves, the value written too
 // (a null value deletes the key).
-using TReadValueEvent =
-    std::function<void(const std::u16string& Section, const std::u16string& Ident, TVariant& Value)>;
+using TReadValueEvent = std::function<void(const std::u16string& Section,
+                                           const std::u16string& Ident, TVariant& Value)>;
 using TWriteValueEvent = TReadValueEvent;
 
 class TPropSaveFile {

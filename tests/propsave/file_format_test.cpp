@@ -59,8 +59,7 @@ TEST(IniFileFormat, ListOfLinesReadsLikeText) {
   TMemIniFile Ini(u"");
   Ini.SetLines({u"ignored", u"[S]", u" a = 1 ", u"; gone", u"two\r\nlines"});
   EXPECT_EQ(Dump(Ini), "[S]|a=1|two|lines||");
-  EXPECT_EQ(Ini.GetLines(),
-            (std::vector<std::u16string>{u"[S]", u"a=1", u"two", u"lines", u""}));
+  EXPECT_EQ(Ini.GetLines(), (std::vector<std::u16string>{u"[S]", u"a=1", u"two", u"lines", u""}));
 }
 
 TEST(IniFileFormat, LookupsIgnoreCaseAndFindTheFirst) {

@@ -1,7 +1,8 @@
 // Section masks: the matcher itself, and the operations that erase or find sections by mask.
+#include "propsave/file_mask.h"
+
 #include <gtest/gtest.h>
 
-#include "propsave/file_mask.h"
 #include "propsave/prop_save_file.h"
 #include "propsave_test_util.h"
 
@@ -56,9 +57,9 @@ std::vector<std::u16string> Sections(const TPropSaveFile& F) {
 }
 
 TEST(FileMask, EraseSectionsByMasks) {
-  const std::vector<std::u16string> Text = {u"[Main_XY]", u"a=1", u"[Main.lb]", u"a=1",
+  const std::vector<std::u16string> Text = {u"[Main_XY]",  u"a=1", u"[Main.lb]", u"a=1",
                                             u"[Other_XY]", u"a=1", u"[main.LB]", u"a=1",
-                                            u"[Keep]", u"a=1"};
+                                            u"[Keep]",     u"a=1"};
   TPropSaveFile F;
   F.SetStrings(Text);
   F.SetDisableAll(true);  // a store without a file name has nowhere to be saved

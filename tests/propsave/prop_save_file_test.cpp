@@ -1,14 +1,15 @@
 // TPropSaveFile on disk: where the file goes, the compressed form, failures and the messages
 // they show, the component's life cycle, streams, and reading back what was written.
+#include "propsave/prop_save_file.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
-#include <sys/resource.h>
 
 #include "kit/OlvexCompGlobalCfg.h"
 #include "platform/exception.h"
 #include "propsave/app_dir.h"
-#include "propsave/prop_save_file.h"
 #include "propsave/zlib_interface.h"
 #include "propsave_test_util.h"
 
@@ -103,7 +104,9 @@ TEST_F(PropSaveFile, PlainFileLayout) {
 TEST_F(PropSaveFile, HandEditedFileIsCleanedOnSave) {
   using namespace std::string_literals;
   WriteBytes("app.ini",
-             "\x01\x02garbage before\n; note\n[S]\nk = v \r\n\x00\x01" "bin\x00" "ary \xff\n[broken\r"
+             "\x01\x02garbage before\n; note\n[S]\nk = v \r\n\x00\x01"
+             "bin\x00"
+             "ary \xff\n[broken\r"
              "[T]  \n;gone\nother=1"s);
   {
     TPropSaveFile F;
@@ -112,7 +115,8 @@ TEST_F(PropSaveFile, HandEditedFileIsCleanedOnSave) {
     EXPECT_EQ(F.ReadInteger(u"t", u"OTHER", 0), 1);
   }
   EXPECT_EQ(ReadBytes("app.ini"),
-            "[S]\r\nk=v\r\nbin\x00" "ary \xff\r\n[broken\r\n\r\n[T]\r\nother=1\r\n\r\n"s);
+            "[S]\r\nk=v\r\nbin\x00"
+            "ary \xff\r\n[broken\r\n\r\n[T]\r\nother=1\r\n\r\n"s);
 }
 
 TEST_F(PropSaveFile, FileNameWithoutDirectoryGoesToAppDirectoryInItsCase) {
@@ -221,7 +225,8 @@ TEST_F(PropSaveFile, InterruptedWriteLeavesTheOldFile) {
   std::signal(SIGXFSZ, OldHandler);
   EXPECT_FALSE(Saved);
   ASSERT_EQ(Recorder->Messages.size(), 1u);
-  EXPECT_EQ(U8(Recorder->Messages[0]), U8(Message("Error during saving file \"%s\".", Path("app.ini"))));
+  EXPECT_EQ(U8(Recorder->Messages[0]),
+            U8(Message("Error during saving file \"%s\".", Path("app.ini"))));
   EXPECT_EQ(ReadBytes("app.ini"), Old);
   size_t Files = 0;
   for ([[maybe_unused]] const auto& E : std::filesystem::directory_iterator(Dir)) ++Files;

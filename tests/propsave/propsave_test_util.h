@@ -2,8 +2,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,4 +67,6 @@ class TScratchTest : public ::testing::Test {
   std::shared_ptr<TUiServices> OldUi;
 };
 
-inline std::string U8(std::u16string_view S) { return ToUtf8(S); }
+inline std::string U8(std::u16string_view S) {
+  return ToUtf8(S);
+}

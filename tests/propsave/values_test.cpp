@@ -36,15 +36,31 @@ TEST_F(IniValues, IntegersRead) {
     const char16_t* Text;
     int Value;
   } kCases[] = {
-      {u"42", 42},          {u"-5", -5},          {u"+5", 5},
-      {u"0x1F", 31},        {u"0X1f", 31},        {u"$1F", 31},
-      {u"$ff", 255},        {u"-$1F", -31},       {u"$FFFFFFFF", -1},
-      {u"2147483647", kMax}, {u"-2147483648", kMin}, {u"007", 7},
+      {u"42", 42},
+      {u"-5", -5},
+      {u"+5", 5},
+      {u"0x1F", 31},
+      {u"0X1f", 31},
+      {u"$1F", 31},
+      {u"$ff", 255},
+      {u"-$1F", -31},
+      {u"$FFFFFFFF", -1},
+      {u"2147483647", kMax},
+      {u"-2147483648", kMin},
+      {u"007", 7},
       // Unparsable: the default.
-      {u"0x", 99},          {u"0x1G", 99},        {u"$", 99},
-      {u"$100000000", 99},  {u"2147483648", 99},  {u"-2147483649", 99},
-      {u"12abc", 99},       {u"", 99},            {u"1.5", 99},
-      {u"1 ", 99},          {u"x10", 99},         {u"--1", 99},
+      {u"0x", 99},
+      {u"0x1G", 99},
+      {u"$", 99},
+      {u"$100000000", 99},
+      {u"2147483648", 99},
+      {u"-2147483649", 99},
+      {u"12abc", 99},
+      {u"", 99},
+      {u"1.5", 99},
+      {u"1 ", 99},
+      {u"x10", 99},
+      {u"--1", 99},
   };
   for (const auto& C : kCases) {
     Store(C.Text);
@@ -58,8 +74,8 @@ TEST_F(IniValues, BooleansAndWordsReadAsIntegers) {
   const struct {
     const char16_t* Text;
     bool Value;
-  } kBools[] = {{u"1", true},  {u"0", false}, {u"2", true},   {u"-1", true},
-                {u"$0", false}, {u"yes", true}, {u"", true}, {u"True", true}};
+  } kBools[] = {{u"1", true},   {u"0", false},  {u"2", true}, {u"-1", true},
+                {u"$0", false}, {u"yes", true}, {u"", true},  {u"True", true}};
   for (const auto& C : kBools) {
     Store(C.Text);
     EXPECT_EQ(F.ReadBool(u"S", u"K", true), C.Value) << U8(C.Text);
@@ -84,12 +100,12 @@ TEST_F(IniValues, FloatsUseTheLocaleSettings) {
     double Value;
     const char* Text;
   } kWrites[] = {
-      {1.5, "1,5"},
+      {1.5, "1,5"},                  // the locale's decimal separator
       {-1234567.25, "-1234567,25"},  // no thousands separator
       {0.1 + 0.2, "0,3"},            // 15 significant digits
-      {1e20, "1E20"},
-      {1.5e-7, "1,5E-7"},
-      {0.0001, "0,0001"},
+      {1e20, "1E20"},                // exponent form for large magnitudes
+      {1.5e-7, "1,5E-7"},            // and for small ones
+      {0.0001, "0,0001"},            // the smallest without it
       {0, "0"},
   };
   for (const auto& C : kWrites) {
@@ -100,8 +116,8 @@ TEST_F(IniValues, FloatsUseTheLocaleSettings) {
   const struct {
     const char16_t* Text;
     double Value;
-  } kReads[] = {{u"2,25", 2.25}, {u"-3", -3}, {u"1,5E3", 1500},
-                {u"2.25", -1},   {u"", -1},   {u"abc", -1}, {u"1.000,5", -1}};
+  } kReads[] = {{u"2,25", 2.25}, {u"-3", -3},  {u"1,5E3", 1500}, {u"2.25", -1},
+                {u"", -1},       {u"abc", -1}, {u"1.000,5", -1}};
   for (const auto& C : kReads) {
     Store(C.Text);
     EXPECT_DOUBLE_EQ(F.ReadFloat(u"S", u"K", -1), C.Value) << U8(C.Text);
@@ -150,8 +166,10 @@ TEST_F(IniValues, VariantKindDecidesTheConversion) {
   EXPECT_FALSE(F.ValueExists(u"S", u"K"));
   F.WriteInteger(u"S", u"K", 1);
   F.OnWriteValue = [](const std::u16string&, const std::u16string& Ident, TVariant& V) {
-    if (Ident == u"K") V = TVariant();
-    else V = TVariant(u"changed\t");
+    if (Ident == u"K")
+      V = TVariant();
+    else
+      V = TVariant(u"changed\t");
   };
   F.WriteInteger(u"S", u"K", 2);
   EXPECT_FALSE(F.ValueExists(u"S", u"K"));
@@ -176,7 +194,7 @@ TEST_F(IniValues, StringLists) {
   std::vector<std::u16string> Lines;
   F.ReadSection(u"List", Lines);
   EXPECT_EQ(Lines, (std::vector<std::u16string>{u"ItemsCount=3", u"Item0=first",
-                                                 u"Item1=tab_#9_here", u"Item2="}));
+                                                u"Item1=tab_#9_here", u"Item2="}));
   std::vector<std::u16string> Back = {u"old"};
   F.ReadStrings(u"List", Back);
   EXPECT_EQ(Back, L);
@@ -216,8 +234,8 @@ TEST_F(IniValues, FontsScaleHeightAndSize) {
   std::vector<std::u16string> Lines;
   F.ReadSection(u"Font", Lines);
   EXPECT_EQ(Lines, (std::vector<std::u16string>{u"FontCharset=238", u"FontColor=-16777208",
-                                                 u"FontName=Tahoma", u"FontHeight=-11",
-                                                 u"FontSize=8", u"FontStyle=9"}));
+                                                u"FontName=Tahoma", u"FontHeight=-11",
+                                                u"FontSize=8", u"FontStyle=9"}));
   // -11 * 1.5 = -16.5 goes to the even neighbour.
   TFontValue Back;
   F.ReadFont(u"Font", Back, 1.5);
