@@ -252,21 +252,28 @@ bool BarcodeIsExact(TBarcodeType Type) {
   return Type >= 0 && Type < bcTypeUndefined && kSymbologies[Type].Exact;
 }
 
-int TBarcodePainter::Modules() const {
-  const TZintInput In = PrepareInput(Type, Text, CheckDigit);
-  // Scale 0.5 is one pixel per module.
-  return Render(In.Symbology, In.Data, In.InputMode, In.Option2, 0.5f, false, 10, Type)
-      ->bitmap_width;
+const zint_symbol& TBarcodePainter::Bars() const {
+  if (!FBars || FBarsText != Text || FBarsType != Type || FBarsCheckDigit != CheckDigit) {
+    FBars.reset();
+    const TZintInput In = PrepareInput(Type, Text, CheckDigit);
+    // Scale 0.5 is one pixel per module.
+    FBars = Render(In.Symbology, In.Data, In.InputMode, In.Option2, 0.5f, false, 50, Type);
+    FBarsText = Text;
+    FBarsType = Type;
+    FBarsCheckDigit = CheckDigit;
+  }
+  return *FBars;
 }
+
+int TBarcodePainter::Modules() const { return Bars().bitmap_width; }
 
 void TBarcodePainter::FitToWidth(int Width) { ModuleWidth = std::max(1, Width / Modules()); }
 
 int TBarcodePainter::DrawnWidth() const { return Modules() * std::max(1, ModuleWidth); }
 
 void TBarcodePainter::Draw(TBitmap& Canvas) const {
-  const TZintInput In = PrepareInput(Type, Text, CheckDigit);
+  const zint_symbol* Bars = &this->Bars();
   const int M = std::max(1, ModuleWidth);
-  TSymbol Bars = Render(In.Symbology, In.Data, In.InputMode, In.Option2, 0.5f, false, 50, Type);
   const int Width = Bars->bitmap_width * M;
 
   TBitmap Label;

@@ -8,9 +8,12 @@
 // the type and the reason; nothing is drawn then.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/bitmap.h"
+
+struct zint_symbol;
 
 // The symbologies, in the order of the template names below.
 enum TBarcodeType {
@@ -98,6 +101,15 @@ class TBarcodePainter {
   // Paints the box (Left, Top, DrawnWidth(), Height) white, then the bars and the text;
   // whatever falls outside the canvas is clipped.
   void Draw(TBitmap& Canvas) const;
+
+ private:
+  // The bars at one pixel per module for the text, type and check digit they were made for,
+  // so that fitting, measuring and drawing encode once.
+  const zint_symbol& Bars() const;
+  mutable std::shared_ptr<zint_symbol> FBars;
+  mutable std::u16string FBarsText;
+  mutable TBarcodeType FBarsType = bcTypeUndefined;
+  mutable bool FBarsCheckDigit = false;
 };
 
 // The zint symbology drawn for a type (BARCODE_... of zint.h), and whether it is the same

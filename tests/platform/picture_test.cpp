@@ -2,6 +2,8 @@
 // fresh temporary folder.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <filesystem>
 #include <random>
@@ -109,6 +111,50 @@ TEST(PictureCodec, JpegAtQuality100StaysClose) {
     for (int X = 0; X < 32 * 3; ++X) Worst = std::max(Worst, std::abs(Back.Row(Y)[X] - Bmp.Row(Y)[X]));
   EXPECT_LE(Worst, 12);
   EXPECT_LT(EncodeJpeg(Bmp, 10).size(), EncodeJpeg(Bmp, 100).size());
+}
+
+namespace {
+
+// A 2 x 1 JPEG of the given colour space written with libjpeg directly.
+std::string WriteJpeg(J_COLOR_SPACE Space, int Components, const std::vector<uint8_t>& Pixels) {
+  jpeg_compress_struct Info{};
+  jpeg_error_mgr Err{};
+  Info.err = jpeg_std_error(&Err);
+  jpeg_create_compress(&Info);
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  jpeg_mem_dest(&Info, &Buffer, &Size);
+  Info.image_width = 2;
+  Info.image_height = 1;
+  Info.input_components = Components;
+  Info.in_color_space = Space;
+  jpeg_set_defaults(&Info);
+  jpeg_set_quality(&Info, 100, TRUE);
+  jpeg_start_compress(&Info, TRUE);
+  JSAMPROW Row = const_cast<JSAMPROW>(Pixels.data());
+  jpeg_write_scanlines(&Info, &Row, 1);
+  jpeg_finish_compress(&Info);
+  jpeg_destroy_compress(&Info);
+  std::string Out(reinterpret_cast<char*>(Buffer), Size);
+  free(Buffer);
+  return Out;
+}
+
+bool Near(TColor A, TColor B) {
+  return std::abs(ColorR(A) - ColorR(B)) <= 3 && std::abs(ColorG(A) - ColorG(B)) <= 3 &&
+         std::abs(ColorB(A) - ColorB(B)) <= 3;
+}
+
+}  // namespace
+
+TEST(PictureCodec, GreyAndCmykJpegsBecomeRgb) {
+  const TBitmap Grey = DecodeJpeg(WriteJpeg(JCS_GRAYSCALE, 1, {40, 200}));
+  EXPECT_TRUE(Near(Grey.Pixel(0, 0), RGBColor(40, 40, 40)));
+  EXPECT_TRUE(Near(Grey.Pixel(1, 0), RGBColor(200, 200, 200)));
+  // CMYK with the Adobe marker stores inverted values: 255 is no ink.
+  const TBitmap Cmyk = DecodeJpeg(WriteJpeg(JCS_CMYK, 4, {255, 0, 255, 255, 255, 255, 255, 128}));
+  EXPECT_TRUE(Near(Cmyk.Pixel(0, 0), RGBColor(255, 0, 255)));
+  EXPECT_TRUE(Near(Cmyk.Pixel(1, 0), RGBColor(128, 128, 128)));
 }
 
 TEST(PictureCodec, BmpVariantsDecode) {
