@@ -163,7 +163,8 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
     std::u16string S = Text.substr(R, G - R);
     Callback(Data, this, S);
     Place(S, G);
-    Place(std::u16string_view(Text).substr(G, E - G), G);
+    // The group moves towards the front within its own place: memmove-safe up to its end.
+    Place(std::u16string_view(Text).substr(G, E - G), E);
     R = E;
   }
   std::u16string S = Text.substr(R);

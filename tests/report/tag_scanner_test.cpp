@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,36 @@ std::u16string RefProcessTags(std::u16string T, bool Extract, std::vector<std::u
     Pos = P + Step;
   }
   return T;
+}
+
+// The segment walk as written (no raw picture data in these texts): stretches collected into
+// a new text, groups found by counting every brace.
+bool RefForEachTextSegment(std::u16string& Text, void (*Cb)(std::u16string&, void*), void* Data) {
+  std::u16string Result, Rest = Text;
+  for (;;) {
+    const size_t G = Rest.find(u"{\\pict");
+    if (G == std::u16string::npos) {
+      Cb(Rest, Data);
+      Result += Rest;
+      break;
+    }
+    std::u16string Before = Rest.substr(0, G);
+    Cb(Before, Data);
+    Result += Before;
+    size_t Open = 0, Close = 0, E = std::u16string::npos;
+    for (size_t I = G; I < Rest.size(); ++I) {
+      if (Rest[I] == u'{') ++Open;
+      if (Rest[I] == u'}' && ++Close == Open) {
+        E = I + 1;
+        break;
+      }
+    }
+    if (E == std::u16string::npos) return false;
+    Result += Rest.substr(G, E - G);
+    Rest.erase(0, E);
+  }
+  Text = Result;
+  return true;
 }
 
 bool FakeEval(const std::u16string& Content, std::u16string& Value) {
@@ -291,5 +322,39 @@ TEST_F(Scanner, ProcessTagsEqualsTheRulesOnRandomText) {
     std::u16string C1 = Text, C2 = Text;
     ASSERT_EQ(Rep.ExtractRtfCodes(C2), RefExtractRtfCodes(C1)) << Round;
     ASSERT_EQ(C2, C1) << Round;
+  }
+}
+
+TEST_F(Scanner, SegmentWalkEqualsTheRulesOnRandomText) {
+  std::mt19937 Rng(99);
+  for (int Round = 0; Round < 3000; ++Round) {
+    const std::u16string Text = RandomText(Rng, true);
+    for (bool Extract : {false, true}) {
+      // Line breaks out, then tags collected, as the check does it.
+      std::u16string Want = Text;
+      TStrings WantTags;
+      std::pair<TStrings*, bool> Ctx(&WantTags, Extract);
+      const bool Ok = RefForEachTextSegment(Want, [](std::u16string& S, void*) {
+        RefRemoveLineBreaks(S);
+      }, nullptr) && RefForEachTextSegment(Want, [](std::u16string& S, void* D) {
+        auto* P = static_cast<std::pair<TStrings*, bool>*>(D);
+        S = RefProcessTags(S, P->second, P->first, nullptr);
+      }, &Ctx);
+      std::u16string Got = Text;
+      Tags.clear();
+      Rep.FTagList = &Tags;
+      bool GotOk = true;
+      try {
+        Rep.ForEachTextSegment(Got, DEZIDizezu2::RemoveLineBreaks, nullptr);
+        Rep.ForEachTextSegment(Got, Extract ? DEZIDizezu2::CollectTagsExtracting
+                                            : DEZIDizezu2::CollectTagsPlain, nullptr);
+      } catch (const TReportException&) {
+        GotOk = false;
+      }
+      ASSERT_EQ(GotOk, Ok) << Round;
+      if (!Ok) continue;
+      ASSERT_EQ(Got, Want) << Round;
+      ASSERT_EQ(Tags, WantTags) << Round;
+    }
   }
 }
