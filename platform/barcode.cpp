@@ -242,6 +242,9 @@ void PaintInk(const TBitmap& Src, TBitmap& Dst, int Left, int Top) {
   }
 }
 
+// Wider modules than this would only overflow the pixel arithmetic.
+int EffectiveModuleWidth(int ModuleWidth) { return std::clamp(ModuleWidth, 1, 1000); }
+
 }  // namespace
 
 int BarcodeZintSymbology(TBarcodeType Type) {
@@ -269,11 +272,11 @@ int TBarcodePainter::Modules() const { return Bars().bitmap_width; }
 
 void TBarcodePainter::FitToWidth(int Width) { ModuleWidth = std::max(1, Width / Modules()); }
 
-int TBarcodePainter::DrawnWidth() const { return Modules() * std::max(1, ModuleWidth); }
+int TBarcodePainter::DrawnWidth() const { return Modules() * EffectiveModuleWidth(ModuleWidth); }
 
 void TBarcodePainter::Draw(TBitmap& Canvas) const {
   const zint_symbol* Bars = &this->Bars();
-  const int M = std::max(1, ModuleWidth);
+  const int M = EffectiveModuleWidth(ModuleWidth);
   const int Width = Bars->bitmap_width * M;
 
   TBitmap Label;
@@ -289,11 +292,11 @@ void TBarcodePainter::Draw(TBitmap& Canvas) const {
     if (AutoFontSize && !Unit.Empty()) {
       const float Fit = std::min(float(Width) / Unit.Width(),
                                  float(std::max(1, Height / 4)) / Unit.Height());
-      Scale = std::max(1.0f, std::floor(Fit * 2) / 2);
+      Scale = std::clamp(std::floor(Fit * 2) / 2, 1.0f, 20.0f);
     } else if (!AutoFontSize && !Unit.Empty()) {
       // A point is 4/3 pixel; the digits fill about 70 % of the font size.
-      const float CapPixels = std::max(1, Font.Size) * 4.0f / 3.0f * 0.7f;
-      Scale = std::max(1.0f, std::round(CapPixels / Unit.Height() * 2) / 2);
+      const float CapPixels = std::clamp(Font.Size, 1, 1000) * 4.0f / 3.0f * 0.7f;
+      Scale = std::clamp(std::round(CapPixels / Unit.Height() * 2) / 2, 1.0f, 20.0f);
     }
     Label = Scale == 1 ? Unit : RenderText(Readable, Scale);
   }
@@ -303,9 +306,11 @@ void TBarcodePainter::Draw(TBitmap& Canvas) const {
   const int BarTop = Top + (TextOnTop && !Label.Empty() ? Label.Height() + Gap : 0);
 
   Canvas.FillRect(Left, Top, Left + Width, Top + Height, clWhite);
-  for (int Y = 0; Y < BarHeight; ++Y) {
+  // Only the rows that lie on the canvas.
+  const int FirstRow = std::max(0, -BarTop);
+  const int EndRow = int(std::min<int64_t>(BarHeight, int64_t(Canvas.Height()) - BarTop));
+  for (int Y = FirstRow; Y < EndRow; ++Y) {
     const int Ty = BarTop + Y;
-    if (Ty < 0 || Ty >= Canvas.Height()) continue;
     // Rows of the raster stretched to the bar height, nearest row.
     const int Sy = int(int64_t(Y) * Bars->bitmap_height / BarHeight);
     for (int X = 0; X < Bars->bitmap_width; ++X)

@@ -84,7 +84,7 @@ class TBarcodePainter {
   // Chooses the text size from the barcode's width and height instead of Font.Size.
   bool AutoFontSize = true;
   TShowTextPosition TextPosition = stpBottomCenter;
-  // Pixels of the narrowest bar (at least 1).
+  // Pixels of the narrowest bar; drawn as 1 when smaller, 1000 when larger.
   int ModuleWidth = 1;
   // The barcode's box on the canvas; its width follows from ModuleWidth.
   int Left = 0;

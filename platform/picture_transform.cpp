@@ -87,6 +87,7 @@ void ResizePicture(TPicture& Picture, int BoxWidth, int BoxHeight, bool Enlarge)
 }
 
 TBitmap RotateBitmap(const TBitmap& Source, double Degrees) {
+  if (!std::isfinite(Degrees)) throw Exception(u"Invalid rotation angle.");
   const double Theta = Degrees * std::numbers::pi / 180;
   const double S = std::sin(Theta), C = std::cos(Theta);
   const double Wm = Source.Width() - 1, Hm = Source.Height() - 1;

@@ -300,3 +300,20 @@ TEST(BarcodePainter, LongTextsStayWithinZintsLimits) {
   P.Text = std::u16string(5000, u'x');
   EXPECT_THROW(P.Modules(), Exception);
 }
+
+TEST(BarcodePainter, ExtremeSizesAreClampedNotOverflowed) {
+  TBarcodePainter P;
+  P.Type = bcCode39;
+  P.Text = u"X";
+  P.ShowText = true;
+  P.AutoFontSize = false;
+  P.Font.Size = 1000000;
+  P.ModuleWidth = 1000000000;
+  P.Left = -5;
+  P.Top = -5;
+  P.Height = 60;
+  EXPECT_EQ(P.DrawnWidth(), P.Modules() * 1000);
+  TBitmap Canvas(40, 40);
+  P.Draw(Canvas);
+  EXPECT_EQ(Canvas.Pixel(0, 0), clWhite);  // the quiet zone covers the visible corner
+}
