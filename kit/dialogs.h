@@ -47,6 +47,11 @@ int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Item
 // "Error description:" and the message; Terminate then asks the application to quit.
 void ShowExceptionDialog(const QString& Title, const QString& Message, bool Terminate);
 void ShowExceptionDialog(const QString& Title, const std::exception& E, bool Terminate);
+// The rich labels of the dialogs and the progress window take a text starting with "<html>"
+// or "<qt>" as markup (a link calls xDlg_AnchorClick with its target); any other text is shown
+// exactly as given.
+bool IsMarkupText(const QString& Text);
+
 // Whether the application is on its way out (set by a terminating exception dialog and when
 // the event loop ends).
 bool ApplicationTerminating();

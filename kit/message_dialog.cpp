@@ -16,13 +16,6 @@
 
 namespace {
 
-// Texts starting with "<html>" or "<qt>" are markup (links call the configured anchor
-// handler); anything else is shown exactly as given.
-bool IsMarkup(const QString& Text) {
-  return Text.startsWith("<html>", Qt::CaseInsensitive) ||
-         Text.startsWith("<qt>", Qt::CaseInsensitive);
-}
-
 void ApplyStyle(QFont& Font, const TStyledText& S) {
   if (S.Bold) Font.setBold(true);
   if (S.Italic) Font.setItalic(true);
@@ -96,6 +89,11 @@ const char* const IconNames[] = {"", "imgI", "imgQ", "imgW", "imgE"};
 
 }  // namespace
 
+bool IsMarkupText(const QString& Text) {
+  return Text.startsWith("<html>", Qt::CaseInsensitive) ||
+         Text.startsWith("<qt>", Qt::CaseInsensitive);
+}
+
 int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Items,
                       bool WordWrap) {
   const TDialogButtonSet Set = DialogButtonSet(ButtonSet);
@@ -135,7 +133,7 @@ int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Item
     ApplyStyle(F, Line);
     Label->setFont(F);
     const QString Text = QString::fromStdU16String(Line.Text);
-    Label->setTextFormat(IsMarkup(Text) ? Qt::RichText : Qt::PlainText);
+    Label->setTextFormat(IsMarkupText(Text) ? Qt::RichText : Qt::PlainText);
     Label->setText(Text);
     Label->setWordWrap(WordWrap);
     QObject::connect(Label, &QLabel::linkActivated, Label, [Label](const QString& Link) {

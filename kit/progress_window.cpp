@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include "kit/OlvexCompGlobalCfg.h"
 #include "kit/dialog_layout.h"
 #include "kit/dialogs.h"
 
@@ -48,7 +49,10 @@ TProgressWindow::TProgressWindow(QWidget* Owner)
   FLabel->setObjectName("lblText");
   FLabel->setAlignment(Qt::AlignCenter);
   FLabel->setWordWrap(true);
-  FLabel->setTextFormat(Qt::PlainText);
+  connect(FLabel, &QLabel::linkActivated, FLabel, [this](const QString& Link) {
+    if (OlvexCompConfig.xDBToolCfg.xDlg_AnchorClick)
+      OlvexCompConfig.xDBToolCfg.xDlg_AnchorClick(FLabel, Link.toStdU16String());
+  });
   FBar = new QProgressBar(FPanel);
   FBar->setObjectName("pbProgress");
   FBar->setRange(0, 100);
@@ -135,6 +139,7 @@ void ShowProgress(const QString& Message, QWidget* Control, int Percent,
     W->move(P.X, P.Y);
     W->ManualPosition = true;
   }
+  W->TextLabel()->setTextFormat(IsMarkupText(Message) ? Qt::RichText : Qt::PlainText);
   W->TextLabel()->setText(Message);
   if (Percent >= 0) SetProgressBarPosition(W->Bar(), Percent, 100);
   W->show();

@@ -21,7 +21,8 @@ void TxGroupBox::paintEvent(QPaintEvent*) {
 void TxGroupBox::PaintBox() {
   QPainter P(this);
   const QRect R = rect();
-  const int Inset = FFrameType == ftNone ? 0 : (FFrameType == ft3D || FFrameType == ftDoubleLine ? 2 : 1);
+  const int Inset =
+      FFrameType == ftNone ? 0 : (FFrameType == ft3D || FFrameType == ftDoubleLine ? 2 : 1);
   const QRect Inner = Shrunk(R, Inset);
   const int Band = FScaledCaptionHeight;
   const auto SV = [this](int X) { return ScaleValue(X, FScaleRatio); };
@@ -97,9 +98,9 @@ void TxGroupBox::PaintBox() {
       B = TopLeft ? B.adjusted(1, 1, 0, 0) : B.adjusted(0, 0, -1, -1);
     FBtnRect = B;
     P.save();
-    P.setRenderHint(QPainter::Antialiasing);
     switch (FMinMaxBtnType) {
       case mmbRound: {
+        P.setRenderHint(QPainter::Antialiasing);
         P.setPen(Qt::NoPen);
         P.setBrush(TextColor);
         P.drawEllipse(B.adjusted(0, 0, -1, -1));
@@ -181,12 +182,11 @@ void TxGroupBox::PaintBox() {
       P.drawRect(Shrunk(Outer, 1));
       break;
     case ft3D:
+      // Etched: a highlight line inside and to the right of the frame-coloured one.
       P.setPen(palette().color(QPalette::Light));
-      P.drawRect(Outer.adjusted(1, 1, 0, 0));
+      P.drawRect(QRect(1, 1, R.width() - 2, R.height() - 2));
       P.setPen(Frame);
-      P.drawRect(Outer.adjusted(0, 0, -1, -1));
-      P.setPen(palette().color(QPalette::Dark));
-      P.drawRect(Outer.adjusted(0, 0, -1, -1).translated(-1, -1).adjusted(1, 1, 1, 1));
+      P.drawRect(QRect(0, 0, R.width() - 2, R.height() - 2));
       break;
     case ftNone: break;
   }

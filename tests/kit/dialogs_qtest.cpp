@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "kit/OlvexCompGlobalCfg.h"
 #include "kit/dialogs.h"
 #include "kit/dialog_layout.h"
 #include "kit/progress_window.h"
@@ -59,6 +60,8 @@ class DialogsTest : public QObject {
   void CaptionItemAndButtonCaptions();
   void ErrorWithTitleHasBoldTitleLine();
   void DialogWithoutTextKeepsMinimumHeight();
+  void MarkupLinesAndAnchors();
+  void HelpKeyCallsTheHelpHook();
   void ExceptionDialogDuringShutdownShowsNothing();
   void ProgressAbortLinkRunsDuringShowProgress();
   void ProgressKeepsOneWindowAndSwitchesCursor();
@@ -188,6 +191,43 @@ void DialogsTest::DialogWithoutTextKeepsMinimumHeight() {
   QCOMPARE(Size, QSize(ScaleByScreenDpi(400), ScaleByScreenDpi(60) + 38 + 10));
   QCOMPARE(ButtonRect.top(), ScaleByScreenDpi(60));
   QCOMPARE(ButtonRect.size(), QSize(100, 38));
+}
+
+void DialogsTest::MarkupLinesAndAnchors() {
+  std::u16string Clicked;
+  OlvexCompConfig.xDBToolCfg.xDlg_AnchorClick = [&](void*, const std::u16string& Name) {
+    Clicked = Name;
+  };
+  Qt::TextFormat PlainFormat = Qt::AutoText, RichFormat = Qt::AutoText;
+  QString PlainText;
+  WhenDialogShows([&](QDialog* D) {
+    PlainFormat = Line(D, 1)->textFormat();
+    PlainText = Line(D, 1)->text();
+    RichFormat = Line(D, 2)->textFormat();
+    emit Line(D, 2)->linkActivated("details");
+    Button(D, 1)->click();
+  });
+  ShowMessageDialog(1, 0,
+                    {TVariant(u"Tag <b>x</b> & more"),
+                     TVariant(u"<html>See <a href=\"details\">details</a></html>")},
+                    true);
+  OlvexCompConfig.xDBToolCfg.xDlg_AnchorClick = nullptr;
+  QCOMPARE(PlainFormat, Qt::PlainText);
+  QCOMPARE(PlainText, QString("Tag <b>x</b> & more"));
+  QCOMPARE(RichFormat, Qt::RichText);
+  QVERIFY(Clicked == u"details");
+}
+
+void DialogsTest::HelpKeyCallsTheHelpHook() {
+  int Context = 0;
+  OlvexCompConfig.Global_ProcOnHelp = [&](void*, int HelpContext) { Context = HelpContext; };
+  WhenDialogShows([](QDialog* D) {
+    QTest::keyClick(D, Qt::Key_F1);
+    Button(D, 1)->click();
+  });
+  ShowMessageDialog(1, 0, {TVariant(int64_t(321)), TVariant(u"With help")}, true);
+  OlvexCompConfig.Global_ProcOnHelp = nullptr;
+  QCOMPARE(Context, 321);
 }
 
 void DialogsTest::ExceptionDialogDuringShutdownShowsNothing() {

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -59,6 +60,10 @@ class TxGroupBoxTest : public QObject {
   void DoubleClickOnBandTogglesOnlyWithButton();
   void ClientMarginsFollowBandAndFrame();
   void GeneralEventFiresOnCreateAndLoad();
+  void SetAllChildrenSkipsExcludedSubtrees();
+  void SimpleTabColorOnTabPages();
+  void AutoHintShowsStatusTips();
+  void OwnCaptionFontScales();
 };
 
 void TxGroupBoxTest::DropDeliversNamesInOrder_data() {
@@ -350,6 +355,85 @@ void TxGroupBoxTest::GeneralEventFiresOnCreateAndLoad() {
     QCOMPARE(Ids.size(), size_t(2));
   }
   OlvexCompConfig.Global_OnOlvexCompGeneralEvent = nullptr;
+}
+
+void TxGroupBoxTest::SetAllChildrenSkipsExcludedSubtrees() {
+  TxGroupBox Box;
+  auto* Edit = new QLineEdit(&Box);
+  auto* Skipped = new QWidget(&Box);
+  SetControlTag(Skipped, 7);
+  auto* InsideSkipped = new QLineEdit(Skipped);
+  auto* Tabs = new QTabWidget(&Box);
+  auto* Page = new QWidget;
+  auto* OnPage = new QCheckBox(Page);
+  Tabs->addTab(Page, "page");
+  Box.show();
+
+  Box.SetAllChildren(chvSetEnability, TVariant(false), 7);
+  QVERIFY(!Edit->isEnabled());
+  QVERIFY(!OnPage->isEnabled());
+  QVERIFY(Skipped->isEnabled());
+  QVERIFY(InsideSkipped->isEnabled());
+  QVERIFY(Box.isEnabled());
+
+  Box.SetAllChildren(chvSetVisibility, TVariant(false), 7);
+  QVERIFY(Edit->isHidden());
+  QVERIFY(OnPage->isHidden());
+  QVERIFY(!Skipped->isHidden());
+  Box.SetAllChildren(chvSetVisibility, TVariant(true), 7);
+  QVERIFY(!Edit->isHidden());
+
+  Box.SetAllChildren(chvSetColor, TVariant(int(RgbColor(10, 20, 30))), 7);
+  QCOMPARE(Edit->palette().color(QPalette::Base), QColor(10, 20, 30));
+  QVERIFY(InsideSkipped->palette().color(QPalette::Base) != QColor(10, 20, 30));
+  // The data-source kind changes nothing here.
+  Box.SetAllChildren(chvSetDataSource, TVariant(true), 0);
+  QVERIFY(!Edit->isEnabled());
+}
+
+void TxGroupBoxTest::SimpleTabColorOnTabPages() {
+  OlvexCompConfig.xGroupBoxCfg.UseSimpleTabColor = true;
+  OlvexCompConfig.xGroupBoxCfg.DefaultBkColor = RgbColor(1, 2, 3);
+  QTabWidget Tabs;
+  auto* Page = new QWidget;
+  Tabs.addTab(Page, "page");
+  auto* Outer = new TxGroupBox(Page);
+  auto* Nested = new TxGroupBox(Outer);
+  QWidget Elsewhere;
+  auto* Plain = new TxGroupBox(&Elsewhere);
+  Tabs.show();
+  Elsewhere.show();
+  OlvexCompConfig.xGroupBoxCfg.UseSimpleTabColor = false;
+  OlvexCompConfig.xGroupBoxCfg.DefaultBkColor = clBtnFace;
+  QVERIFY(Outer->UseTabColor());
+  QVERIFY(Nested->UseTabColor());
+  QVERIFY(!Plain->UseTabColor());
+  QVERIFY(Outer->autoFillBackground());
+  QCOMPARE(Outer->palette().color(QPalette::Window), QColor(1, 2, 3));
+}
+
+void TxGroupBoxTest::AutoHintShowsStatusTips() {
+  TxGroupBox Box;
+  Box.SetCaption("Found tags:");
+  auto* Button = new QPushButton(&Box);
+  QStatusTipEvent Tip("Removes the selected files");
+  QCoreApplication::sendEvent(Button, &Tip);
+  QCOMPARE(Box.Caption(), QString("Found tags:"));
+  Box.SetAutoHint(true);
+  QCoreApplication::sendEvent(Button, &Tip);
+  QCOMPARE(Box.Caption(), QString("Removes the selected files"));
+}
+
+void TxGroupBoxTest::OwnCaptionFontScales() {
+  TxGroupBox Box;
+  QFont F = Box.font();
+  F.setPixelSize(12);
+  Box.SetCaptionFont(F);
+  QVERIFY(!Box.CaptionParentFont());
+  Box.ChangeScale(5, 4);
+  QCOMPARE(Box.CaptionFont().pixelSize(), 15);
+  QCOMPARE(Box.ScaledCaptionHeight(), 18);  // 14 * 1.25 = 17.5, to the even 18
+  QCOMPARE(Box.ScaleRatio(), 1.25);
 }
 
 QTEST_MAIN(TxGroupBoxTest)
