@@ -40,6 +40,8 @@ TProgressWindow::TProgressWindow(QWidget* Owner)
   setObjectName("xProgressForm");
   setWindowTitle("Information");
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // Showing or updating it leaves the keyboard focus where the user had it.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setFont(DialogFont());
   resize(ScaleByScreenDpi(300), ScaleByScreenDpi(120));
   FPanel = new QFrame(this);

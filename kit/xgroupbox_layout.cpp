@@ -150,10 +150,6 @@ void TxGroupBox::RefreshAutoPosition() {
     // The keyboard order follows the entries. Qt 6.4 ignores a move after the last widget of a
     // window's focus chain, so a hidden stand-in holds that place while the order is set.
     std::unique_ptr<QWidget> TabEnd;
-    if (A.FAutoSetTabOrder && !Entries.empty()) {
-      TabEnd.reset(new QWidget(window()));
-      TabEnd->setFocusPolicy(Qt::TabFocus);
-    }
     for (const std::u16string& Entry : Entries) {
       const size_t Eq = Entry.find(u'=');
       if (Eq == std::u16string::npos) continue;
@@ -166,7 +162,13 @@ void TxGroupBox::RefreshAutoPosition() {
         }
       if (!Child) continue;
       if (A.FAutoSetTabOrder && Child->focusPolicy() != Qt::NoFocus) {
-        if (PreviousInTabOrder) QWidget::setTabOrder(PreviousInTabOrder, Child);
+        if (PreviousInTabOrder) {
+          if (!TabEnd) {
+            TabEnd.reset(new QWidget(window()));
+            TabEnd->setFocusPolicy(Qt::TabFocus);
+          }
+          QWidget::setTabOrder(PreviousInTabOrder, Child);
+        }
         PreviousInTabOrder = Child;
       }
       const std::optional<TChildPlacement> P = GetPlacement(Entries, Name.toStdU16String());

@@ -62,6 +62,10 @@ void LayoutTest::NestedBoxesByPercentages() {
   // W = 380: columns 114 and 266; H = 300 - 16 - 4 = 280: rows 140 and 140.
   QCOMPARE(Left->geometry(), QRect(QPoint(8, 8), QPoint(121, 147)));
   QCOMPARE(Right->geometry(), QRect(QPoint(126, 8), QPoint(391, 291)));
+  // A change of a nested box's place lays the parent out again.
+  Left->AutoResizePos()->SetColumnIndexTo(2);
+  QCOMPARE(Passes, 2);
+  QCOMPARE(Left->geometry(), QRect(QPoint(8, 8), QPoint(391, 147)));
 }
 
 void LayoutTest::NamedChildrenByEntries_data() {
