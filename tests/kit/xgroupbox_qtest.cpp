@@ -64,6 +64,7 @@ class TxGroupBoxTest : public QObject {
   void SimpleTabColorOnTabPages();
   void AutoHintShowsStatusTips();
   void OwnCaptionFontScales();
+  void CheckAutoMinimizeFollowsTheMouse();
 };
 
 void TxGroupBoxTest::DropDeliversNamesInOrder_data() {
@@ -434,6 +435,38 @@ void TxGroupBoxTest::OwnCaptionFontScales() {
   QCOMPARE(Box.CaptionFont().pixelSize(), 15);
   QCOMPARE(Box.ScaledCaptionHeight(), 18);  // 14 * 1.25 = 17.5, to the even 18
   QCOMPARE(Box.ScaleRatio(), 1.25);
+}
+
+void TxGroupBoxTest::CheckAutoMinimizeFollowsTheMouse() {
+  QWidget Form;
+  Form.setGeometry(100, 100, 400, 300);
+  auto* Box = new TxGroupBox(&Form);
+  Box->setGeometry(10, 10, 200, 150);
+  Form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&Form));
+  const QPoint Outside = Box->mapToGlobal(QPoint(300, 250));
+  QCursor::setPos(Outside);
+  if (QCursor::pos() != Outside) QSKIP("the platform does not move the cursor");
+
+  Box->CheckAutoMinimize();  // both times 0: nothing
+  QTest::qWait(30);
+  Box->CheckAutoMinimize();
+  QVERIFY(!Box->Minimized());
+
+  Box->SetAutoMinimizeTime(20);
+  Box->SetAutoMaximizeTime(20);
+  Box->CheckAutoMinimize();  // the wait starts
+  QVERIFY(!Box->Minimized());
+  QTest::qWait(40);
+  Box->CheckAutoMinimize();
+  QVERIFY(Box->Minimized());
+
+  QCursor::setPos(Box->mapToGlobal(QPoint(100, 5)));  // inside the collapsed band
+  Box->CheckAutoMinimize();
+  QVERIFY(Box->Minimized());
+  QTest::qWait(40);
+  Box->CheckAutoMinimize();
+  QVERIFY(!Box->Minimized());
 }
 
 QTEST_MAIN(TxGroupBoxTest)
