@@ -32,8 +32,8 @@ inline std::string EncodeAnsi(std::u16string_view Text) { return EncodeCodePage(
 std::u16string ConvertToCodePageAsAnsi(std::u16string_view Text, int CodePage);
 
 // Reads the whole file at Path (shared with other readers and writers) and decodes it with
-// CodePage. Single-byte pages decode inside the one result buffer, so the peak memory is two
-// bytes per file byte. Empty optional when the file cannot be opened or read.
+// CodePage. For single-byte pages the result is the only large buffer (two bytes per file
+// byte). Empty optional when the file cannot be opened or read.
 std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int CodePage);
 
 // The 256-entry decoding table of a single-byte page, or null for other pages.

@@ -1,6 +1,6 @@
-// Whole-file reading straight into UTF-16. For a single-byte page the file's bytes are read
-// into the upper half of the result buffer and widened front to back: character I is written
-// at bytes 2I..2I+1, which never reach the unread byte at N+I+1, so no second buffer exists.
+// Whole-file reading straight into UTF-16. For a single-byte page the file is read in small
+// chunks that are widened and appended to a result reserved at the file's size, so the only
+// large buffer is the result itself (two bytes per file byte).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,20 +16,6 @@
 #endif
 
 namespace {
-
-bool ReadFully(int Fd, char* Dest, size_t Size, size_t& Got) {
-  Got = 0;
-  while (Got < Size) {
-    const ssize_t N = ::read(Fd, Dest + Got, Size - Got);
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (N == 0) break;
-    Got += size_t(N);
-  }
-  return true;
-}
 
 // Widens Src[0..N) into Dest through Table; ASCII runs (identical in every supported
 // single-byte page) are widened sixteen at a time.
@@ -70,29 +56,25 @@ std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int Co
     return std::nullopt;
   }
   const size_t Size = St.st_size > 0 ? size_t(St.st_size) : 0;
-  std::u16string Out(Size, u'\0');
-  char* Raw = reinterpret_cast<char*>(Out.data()) + Size;  // upper half of the buffer
-  size_t Got = 0;
-  bool Ok = ReadFully(Fd, Raw, Size, Got);
-  // The file may have grown since fstat (or be a pipe-like file without a size).
-  std::string Tail;
-  if (Ok) {
-    char Buf[1 << 16];
-    for (;;) {
-      const ssize_t N = ::read(Fd, Buf, sizeof Buf);
-      if (N < 0) {
-        if (errno == EINTR) continue;
-        Ok = false;
-        break;
-      }
-      if (N == 0) break;
-      Tail.append(Buf, size_t(N));
+  std::u16string Out;
+  Out.reserve(Size);
+  // Small chunks stay in the cache between the read, the widening and the append.
+  constexpr size_t kChunk = 1 << 15;
+  char Buf[kChunk];
+  char16_t Wide[kChunk];
+  bool Ok = true;
+  for (;;) {
+    const ssize_t N = ::read(Fd, Buf, kChunk);
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      Ok = false;
+      break;
     }
+    if (N == 0) break;
+    Widen(reinterpret_cast<const unsigned char*>(Buf), size_t(N), Wide, Table);
+    Out.append(Wide, size_t(N));
   }
   ::close(Fd);
   if (!Ok) return std::nullopt;
-  Widen(reinterpret_cast<const unsigned char*>(Raw), Got, Out.data(), Table);
-  Out.resize(Got);
-  if (!Tail.empty()) Out += DecodeCodePage(Tail, CodePage);
   return Out;
 }

@@ -9,6 +9,7 @@
 // rules are written in.
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -106,6 +107,60 @@ bool PassedOver(std::u16string_view Content) {
   return !Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@');
 }
 
+// Deletes the CR LF pairs of the Len units at Src while moving them to Dest (Dest <= Src);
+// returns their new length. Deleting pairs until none is left equals one walk in which each LF
+// cancels a CR just written ("\r\r\n\n" vanishes whole); nothing before Dest takes part.
+size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
+  const size_t End = Src + Len;
+  const std::u16string_view View(B, End);
+  size_t W = Dest, I = Src;
+  while (I < End) {
+    size_t Lf = FindChar(View, I, u'\n');
+    if (Lf == npos) Lf = End;
+    const size_t Run = Lf - I;
+    if (W != I && Run) std::memmove(B + W, B + I, Run * sizeof(char16_t));
+    W += Run;
+    I = Lf;
+    if (I == End) break;
+    if (W > Dest && B[W - 1] == u'\r')
+      --W;
+    else
+      B[W++] = u'\n';
+    ++I;
+  }
+  return W - Dest;
+}
+
+// Collect mode over Len units at Data, rewritten in place (a tag keeps its length when its
+// codes move out).
+void CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract) {
+  const std::u16string_view Text(Data, Len);
+  std::u16string Content;
+  for (size_t Pos = 0;;) {
+    const size_t P = FindDoubleBackslash(Text, Pos);
+    if (P == npos) return;
+    const size_t S = FindDoubleBackslash(Text, P + 2);
+    if (S == npos) return;
+    const std::u16string_view Raw = Text.substr(P + 2, S - P - 2);
+    if (PassedOver(Raw)) {
+      Pos = P + 2;
+      continue;
+    }
+    Content.assign(Raw);
+    std::u16string Codes;
+    if (Extract) Codes = Rep.ExtractRtfCodes(Content);
+    if (Rep.FTagList) Rep.FTagList->push_back(Content);
+    if (!Codes.empty()) {
+      // Codes, "\\", the cleaned content and "\\" fill exactly the place of the old tag.
+      char16_t* W = std::copy(Codes.begin(), Codes.end(), Data + P);
+      *W++ = u'\\';
+      *W++ = u'\\';
+      std::copy(Content.begin(), Content.end(), W);
+    }
+    Pos = S + 2;
+  }
+}
+
 }  // namespace
 
 void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Callback,
@@ -138,6 +193,32 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
   }
   if (Groups.empty()) {
     Callback(Data, this, Text);
+    return;
+  }
+  // The engine's own stretch routines never grow a stretch: they work on the text itself.
+  const int InPlace = Callback == RemoveLineBreaks        ? 1
+                      : Callback == CollectTagsPlain      ? 2
+                      : Callback == CollectTagsExtracting ? 3
+                                                          : 0;
+  if (InPlace) {
+    size_t W = 0, R = 0;
+    auto Stretch = [&](size_t Len) {
+      if (InPlace == 1) {
+        W += CompactLineBreaks(Text.data(), W, R, Len);
+        return;
+      }
+      if (W != R) std::memmove(Text.data() + W, Text.data() + R, Len * sizeof(char16_t));
+      CollectTagsIn(*this, Text.data() + W, Len, InPlace == 3);
+      W += Len;
+    };
+    for (const auto& [G, E] : Groups) {
+      Stretch(G - R);
+      if (W != G) std::memmove(Text.data() + W, Text.data() + G, (E - G) * sizeof(char16_t));
+      W += E - G;
+      R = E;
+    }
+    Stretch(Text.size() - R);
+    Text.resize(W);
     return;
   }
   // Rebuild in place: W is where the next piece goes, never past the unread text, unless a
@@ -182,25 +263,7 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
 }
 
 void DEZIDizezu2::RemoveLineBreaks(void*, DEZIDizezu2*, std::u16string& Stretch) {
-  // Deleting CR LF pairs until none is left equals a single walk that lets each LF cancel a
-  // CR just written ("\r\r\n\n" vanishes whole).
-  size_t I = FindChar(Stretch, 0, u'\n');
-  if (I == npos) return;
-  size_t W = I;
-  while (I < Stretch.size()) {
-    const size_t Next = FindChar(Stretch, I + 1, u'\n');
-    const size_t End = Next == npos ? Stretch.size() : Next;
-    // Stretch[I] is an LF.
-    if (W > 0 && Stretch[W - 1] == u'\r')
-      --W;
-    else
-      Stretch[W++] = u'\n';
-    const size_t Run = End - I - 1;
-    if (Run) std::memmove(Stretch.data() + W, Stretch.data() + I + 1, Run * sizeof(char16_t));
-    W += Run;
-    I = End;
-  }
-  Stretch.resize(W);
+  Stretch.resize(CompactLineBreaks(Stretch.data(), 0, 0, Stretch.size()));
 }
 
 std::u16string DEZIDizezu2::FindDelimited(std::u16string_view Pattern, std::u16string& Text,
@@ -256,32 +319,7 @@ std::u16string DEZIDizezu2::ExtractRtfCodes(std::u16string& Content) const {
 }
 
 void DEZIDizezu2::CollectTagsInPlace(std::u16string& Text, bool Extract) {
-  std::u16string Content;
-  for (size_t Pos = 0;;) {
-    const size_t P = FindDoubleBackslash(Text, Pos);
-    if (P == npos) return;
-    const size_t S = FindDoubleBackslash(Text, P + 2);
-    if (S == npos) return;
-    const std::u16string_view Raw = std::u16string_view(Text).substr(P + 2, S - P - 2);
-    if (PassedOver(Raw)) {
-      Pos = P + 2;
-      continue;
-    }
-    Content.assign(Raw);
-    std::u16string Codes;
-    if (Extract) Codes = ExtractRtfCodes(Content);
-    if (FTagList) FTagList->push_back(Content);
-    if (!Codes.empty()) {
-      // Codes, "\\", the cleaned content and "\\" fill exactly the place of the old tag.
-      size_t W = P;
-      Text.replace(W, Codes.size(), Codes);
-      W += Codes.size();
-      Text[W++] = u'\\';
-      Text[W++] = u'\\';
-      Text.replace(W, Content.size(), Content);
-    }
-    Pos = S + 2;
-  }
+  CollectTagsIn(*this, Text.data(), Text.size(), Extract);
 }
 
 std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mode,

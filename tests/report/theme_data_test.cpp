@@ -36,7 +36,9 @@ TEST(ThemeData, CutsAtTheFirstMarkerOnTheBytes) {
     const ino_t Before = Inode(P);
     EXPECT_EQ(ClearThemeData(U16(P), false), C.Removed) << C.In;
     EXPECT_EQ(ReadBytes(P), C.Out) << C.In;
-    if (!C.Removed) EXPECT_EQ(Inode(P), Before) << "a file without the marker is not rewritten";
+    if (!C.Removed) {
+      EXPECT_EQ(Inode(P), Before) << "a file without the marker is not rewritten";
+    }
     EXPECT_FALSE(ClearThemeData(U16(P), false)) << "the second run finds nothing";
   }
 }
