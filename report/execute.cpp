@@ -2,13 +2,10 @@
 // (clean-up, character set, info block, included files, if blocks, the block loop), lets the
 // application change the result, writes the report file and shows or prints it.
 //
-// The block loop (ProcessBlock) walks its text once. Text in front of the next scan section
-// or inline-if block goes to the tag loop; the section or block itself goes to its routine,
-// which consumes it from the front of the rest. An inline-if block is replaced by its chosen
-// branch, which is examined again: the branch is written back into the loop's own copy of the
-// text just in front of what follows the block (it is always shorter than the block), so no
-// tail is ever shifted, and the searches for the next section and block remember what they
-// have already seen (TNextFinder).
+// The block loop (ProcessBlock) walks its text once (report/block_text.h). Text in front of
+// the next scan section or inline-if block goes to the tag loop; the section or block itself
+// goes to its routine, which consumes it from the front of the rest. An inline-if block is
+// replaced by its chosen branch, which is examined again.
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "report/RTFReport2.h"
+#include "report/block_text.h"
 #include "report/engine_internal.h"
 #include "report/report_shell.h"
 
@@ -30,48 +28,12 @@ constexpr std::u16string_view kActionAborted = u"Action aborted.";
 constexpr std::u16string_view kCreatingReport = u"Creating of report...";
 constexpr int kMaxDataSets = 26;
 
-// The next occurrence of a pattern at or after a position, for a loop that walks its text
-// forward. It remembers its last answer: no occurrence between where it searched from and
-// what it found. A rewrite of the text before some position keeps what it knows beyond it.
-class TNextFinder {
- public:
-  explicit TNextFinder(std::u16string_view Pattern) : FPattern(Pattern) {}
-
-  size_t Find(std::u16string_view Text, size_t Pos) {
-    if (!FKnown || Pos < FFrom || Pos > FFound) {
-      FFound = FindNoCase(Text, FPattern, Pos);
-      FFrom = Pos;
-      FKnown = true;
-    }
-    return FFound;
-  }
-
-  // Text[Begin, End) was rewritten; Text from End on is as before.
-  void Rewritten(std::u16string_view Text, size_t Begin, size_t End) {
-    const size_t Limit = std::min(Text.size(), End + FPattern.size() - 1);
-    const size_t InRewritten = FindNoCase(Text.substr(0, Limit), FPattern, Begin);
-    if (InRewritten != npos)
-      FFound = InRewritten;
-    else if (!FKnown || FFrom > End || FFound < End)
-      FFound = FindNoCase(Text, FPattern, End);
-    FFrom = Begin;
-    FKnown = true;
-  }
-
-  void Forget() { FKnown = false; }
-
- private:
-  std::u16string_view FPattern;
-  bool FKnown = false;
-  size_t FFrom = 0, FFound = npos;
-};
-
-// Just past the start tag (its closing "\\") that begins at Start; just past the pattern when
-// it has no closing delimiter.
-size_t StartTagEnd(std::u16string_view Text, size_t Start, size_t PatternLength) {
-  for (size_t I = Start + 2; I + 1 < Text.size(); ++I)
+// The length of the start tag at the front of Text, up to its closing "\\"; the pattern's
+// length when it has no closing delimiter.
+size_t StartTagEnd(std::u16string_view Text, size_t PatternLength) {
+  for (size_t I = 2; I + 1 < Text.size(); ++I)
     if (Text[I] == u'\\' && Text[I + 1] == u'\\') return I + 2;
-  return Start + PatternLength;
+  return PatternLength;
 }
 
 // Every "fcharset0" (any case) as "fcharset" and the number.
@@ -227,80 +189,47 @@ void DEZIDizezu2::ProcessReport() {
 
 std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
   std::u16string Result;
-  std::u16string Own;  // the loop's copy of Text, made when a branch is written back
-  std::u16string_view All = Text;
-  size_t Pos = 0;
-  TNextFinder Scan(kScanStart), Iif(kIifStart);
+  TBlockText Block(Text);
   do {
     Ui().ProcessPendingInput();
     if (FOnReportProcess) FOnReportProcess(this, RecNbr, Aborted);
     if (Aborted) throw Exception(std::u16string(kActionAborted));
     if (FShowProgressBar && RecNbr % 10 == 0) {
       const int Percent =
-          RecCountDS0 > 0 ? int(std::lround(double(RecNbrDS0) * 100 / RecCountDS0)) : -1;
+          RecCountDS0 > 0 ? int(std::nearbyint(double(RecNbrDS0) * 100 / RecCountDS0)) : -1;
       Ui().ShowProgress(std::u16string(kCreatingReport) + u"\r\nrecord " + IntToStr(RecNbr),
                         Percent, [this] { AbortReport(); });
     }
-    const size_t S = Scan.Find(All, Pos), I = Iif.Find(All, Pos);
-    if (I == npos || (S != npos && S < I)) {
-      const size_t Stop = S == npos ? All.size() : S;
-      Result += ProcessTags(All.substr(Pos, Stop - Pos), tmEvaluate, true);
-      Pos = Stop;
-      if (S == npos) break;
-      std::u16string_view Rest = All.substr(S);
-      try {
-        Result += ProcessScan(Rest);
-      } catch (const ERoutinePending&) {
-        const size_t End = StartTagEnd(All, S, kScanStart.size());
-        Result.append(All.substr(S, End - S));
-        Pos = End;
-        continue;
-      }
-      if (Rest.data() + Rest.size() == All.data() + All.size()) {
-        Pos = All.size() - Rest.size();
-      } else {
-        // The routine handed back some other text as the rest: continue on a copy of it.
-        std::u16string Copy(Rest);
-        Own = std::move(Copy);
-        All = Own;
-        Pos = 0;
-        Scan.Forget();
-        Iif.Forget();
-      }
-    } else {
-      Result += ProcessTags(All.substr(Pos, I - Pos), tmEvaluate, true);
-      Pos = I;
-      std::u16string_view Rest = All.substr(I);
-      std::u16string Chosen;
-      try {
-        Chosen = ProcessInlineIf(Rest);
-      } catch (const ERoutinePending&) {
-        const size_t End = StartTagEnd(All, I, kIifStart.size());
-        Result.append(All.substr(I, End - I));
-        Pos = End;
-        continue;
-      }
-      const bool IsSuffix = Rest.data() + Rest.size() == All.data() + All.size();
-      const size_t End = All.size() - Rest.size();
-      if (IsSuffix && Chosen.size() <= End - I) {
-        if (All.data() != Own.data()) {
-          Own.assign(All);
-          All = Own;
+    const size_t S = Block.NextScan(), I = Block.NextIif();
+    const bool ScanFirst = I == npos || (S != npos && S < I);
+    const size_t Stop = ScanFirst ? std::min(S, Block.Rest().size()) : I;
+    Result += ProcessTags(Block.Rest().substr(0, Stop), tmEvaluate, true);
+    Block.Skip(Stop);
+    if (ScanFirst && S == npos) break;
+    std::u16string_view Rest = Block.Rest();
+    const size_t StartLength = ScanFirst ? kScanStart.size() : kIifStart.size();
+    const size_t Before = Rest.size();
+    bool Moved = false;
+    try {
+      if (ScanFirst) {
+        std::u16string Expansion = ProcessScan(Rest);
+        if ((Moved = Rest.size() < Before)) {
+          Result += Expansion;
+          Block.ContinueWith(Rest);
         }
-        std::copy(Chosen.begin(), Chosen.end(), Own.begin() + (End - Chosen.size()));
-        Pos = End - Chosen.size();
-        Scan.Rewritten(All, Pos, End);
-        Iif.Rewritten(All, Pos, End);
       } else {
-        std::u16string Next = std::move(Chosen);
-        Next.append(Rest);
-        Own = std::move(Next);
-        All = Own;
-        Pos = 0;
-        Scan.Forget();
-        Iif.Forget();
+        const std::u16string Branch = ProcessInlineIf(Rest);
+        if ((Moved = Branch.size() + Rest.size() < Before)) Block.PutBack(Branch, Rest);
       }
+    } catch (const ERoutinePending&) {
     }
-  } while (Pos < All.size());
+    if (!Moved) {
+      // Not built yet (or nothing consumed): the start tag stays as written and the loop goes
+      // on behind it.
+      const size_t End = StartTagEnd(Block.Rest(), StartLength);
+      Result.append(Block.Rest().substr(0, End));
+      Block.Skip(End);
+    }
+  } while (!Block.Empty());
   return Result;
 }

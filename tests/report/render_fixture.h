@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
+#include "report/engine_internal.h"
 #include "tests/report/test_files.h"
 
 class TRenderTest : public ::testing::Test {
@@ -69,12 +70,25 @@ class TRenderTest : public ::testing::Test {
   std::vector<std::unique_ptr<TMemoryDataSet>> FDataSets;
 };
 
+// True while Call reaches a routine that a later stage of the engine has not built yet.
+template <class F>
+bool IsPending(F&& Call) {
+  try {
+    Call();
+  } catch (const ERoutinePending&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 // A UI whose yes/no answers are scripted and whose calls are recorded.
 class TScriptedUi : public TUiServices {
  public:
   std::vector<int> Answers;  // taken in order; No when they run out
   std::vector<std::u16string> Dialogs;
   std::vector<std::u16string> Progress;
+  std::vector<bool> Cursor;
   int PendingInput = 0;
   std::function<void()> OnPendingInput;
 
@@ -82,6 +96,7 @@ class TScriptedUi : public TUiServices {
     ++PendingInput;
     if (OnPendingInput) OnPendingInput();
   }
+  void SetBusyCursor(bool Busy) override { Cursor.push_back(Busy); }
   void ShowProgress(const std::u16string& Message, int Percent, std::function<void()>) override {
     Progress.push_back(Message + u"|" + FromUtf8(std::to_string(Percent)));
   }

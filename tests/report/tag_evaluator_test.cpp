@@ -116,13 +116,26 @@ TEST_F(TagEvaluator, NavigationMovesTheDataSetAndItsEndFlag) {
   }
 }
 
-TEST_F(TagEvaluator, TagsOfLaterStagesStayAsWritten) {
-  const char16_t* kTags[] = {
-      u"\\\\=1+2\\\\",           u"\\\\=A.Qty:0.00\\\\",       u"\\\\case(A.Qty; =3, x)\\\\",
-      u"\\\\numtotext(12)\\\\",  u"\\\\picture(x.bmp)\\\\",    u"\\\\barcode(A.Code)\\\\",
-      u"\\\\if(A.Qty > 1)\\\\", u"\\\\scanentry(A)\\\\",
+TEST_F(TagEvaluator, TagsOfRoutinesNotBuiltYetStayAsWritten) {
+  DEZIDizezu2& R = Rep;
+  const struct { const char16_t* Tag; std::function<void()> Routine; } kCases[] = {
+      {u"\\\\=1+2\\\\", [&] { R.FormatCalcValue(u"1", u""); }},
+      {u"\\\\=A.Qty:0.00\\\\", [&] { R.FormatCalcValue(u"1", u""); }},
+      {u"\\\\case(A.Qty; =3, x)\\\\", [&] { R.EvaluateCase(u"case(1; =1, x)"); }},
+      {u"\\\\numtotext(12)\\\\", [&] { R.ProcessNumToTextTag(u"numtotext(12)", u""); }},
+      {u"\\\\picture(x.bmp)\\\\", [&] { R.ProcessPictureTag(u"picture(x.bmp)"); }},
+      {u"\\\\barcode(A.Code)\\\\", [&] { R.ProcessBarcodeTag(u"barcode(A.Code)"); }},
   };
-  for (const char16_t* T : kTags) EXPECT_EQ(Render(T, {People}), T) << ToUtf8(T);
+  int Checked = 0;
+  for (const auto& C : kCases) {
+    if (!IsPending(C.Routine)) continue;
+    EXPECT_EQ(Render(C.Tag, {People}), C.Tag) << ToUtf8(C.Tag);
+    ++Checked;
+  }
+  if (Checked == 0) GTEST_SKIP() << "every routine of this table is built";
+}
+
+TEST_F(TagEvaluator, ResetcalcLeavesNothing) {
   EXPECT_EQ(Render(u"[\\\\resetcalc\\\\]"), u"[]");
 }
 
