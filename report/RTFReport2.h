@@ -76,6 +76,14 @@ enum TTagMode { tmCollect, tmEvaluate };
 // the block loop meets them).
 enum TConditionKind { ckIf, ckInlineIf };
 
+// The aggregate functions of calculations, in the order they are recognised: Sum[X], Max[X],
+// Min[X], Count[X], Avg[X] read a total's current group, the Grand ones everything since it
+// was registered.
+enum TAggregateKind {
+  akSum, akMax, akMin, akCount, akAvg, akGrandSum, akGrandMax, akGrandMin, akGrandCount,
+  akGrandAvg
+};
+
 // A segment callback of ForEachTextSegment: may change Stretch (text outside picture groups).
 using TSegmentCallback = void (*)(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
 
@@ -349,12 +357,51 @@ class DEZIDizezu2 {
   std::u16string ProcessNumToTextTag(std::u16string_view TagText, std::u16string_view Format);
   std::u16string ProcessPictureTag(std::u16string_view TagText);
   std::u16string ProcessBarcodeTag(std::u16string_view TagText);
-  // Frees every running total (resetcalc, end of run).
-  void ClearCalcFields();
   // Fields of the blob and graphic types.
   bool IsPictureField(const TField& Field);
   std::u16string BuildPictureRTF(int DSIndex, TField* Field, std::u16string_view Params,
                                  TBitmap* Bmp, std::u16string_view FileName);
+
+  // ---- Calculations and running totals (calculations.cpp, expression.cpp) ----
+  // The value of an arithmetic expression over numbers, fields, totals, dates and text
+  // measures. Strict: an operand that fits no interpretation is template error 4; Tolerant
+  // (running totals): a field that does not read as a number counts 0. Unbalanced
+  // parentheses are template error 0; division by zero and overflow throw Exception.
+  double EvaluateExpression(std::u16string_view Text, bool Tolerant = false);
+  // One operand of an expression (no operator): the interpretations in their order.
+  double EvaluateOperand(std::u16string_view Text, bool Tolerant = false);
+  // The calc(...) option of a section over DSIndex (-1: no dataset): registers the running
+  // totals of the comma-separated list, or empties the group of a total registered before.
+  void RegisterCalcFields(int DSIndex, std::u16string_view List);
+  // Adds the current record to every total of DSIndex. Template error 1 naming the
+  // expression when one cannot be evaluated.
+  void UpdateCalcFields(int DSIndex);
+  // The value of Kind (TAggregateKind) of the last registered total named Name (any case).
+  // Template error 1 naming it when there is none.
+  double GetAggregate(int Kind, std::u16string_view Name);
+  // Frees every running total (resetcalc, end of run, destruction).
+  void ClearCalcFields();
+
+  // ---- Conditions (conditions.cpp) ----
+  // Decides a condition of if, iif, while, skipif and case: groups, not, and, or, the nine
+  // comparison operators and the atoms. Template error 4 for a condition that cannot be
+  // evaluated, 0 for unbalanced parentheses or quotes.
+  bool EvaluateCondition(std::u16string_view Text);
+  // Replaces Operand (trimmed) by its value: a quoted text, a #YYYYMMDD[hhmmss]# date, an
+  // expression, a field's text or a name's value. True when the value is a number, which is
+  // then also stored in Number when given. Template error 4 when nothing fits.
+  bool ResolveOperand(std::u16string& Operand, double* Number = nullptr);
+  // Position (from 1) of the end tag that closes the block whose start tag stands at Start
+  // (from 1) in Text, counting nested blocks of the same kind. Template error 3 when missing.
+  size_t FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text) const;
+  // Position (from 1) of the else tag of Block (the block's text after its start tag, without
+  // its end tag) that belongs to the block itself, skipping nested blocks; 0 when none.
+  size_t FindElseTag(TConditionKind Kind, std::u16string_view Block) const;
+  // ExtractEOLAfterIf, or the name IF_ExtractLine with the value 1.
+  bool ExtractLineAfterIf();
+  // The locale whose collation orders texts in conditions (ICU name such as "cs_CZ"); empty
+  // means ICU's default locale, taken from the environment.
+  std::string CollationLocale;
 
  private:
   void* FOwner = nullptr;

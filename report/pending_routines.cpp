@@ -11,21 +11,9 @@
 
 std::u16string DEZIDizezu2::ProcessScan(std::u16string_view&) { throw ERoutinePending{"ProcessScan"}; }
 
-std::u16string DEZIDizezu2::ProcessInlineIf(std::u16string_view&) {
-  throw ERoutinePending{"ProcessInlineIf"};
-}
-
-void DEZIDizezu2::ProcessConditions(TConditionKind, std::u16string&) {}
-
 void DEZIDizezu2::ReadInfoBlocks() {}
 
 void DEZIDizezu2::InsertFiles() {}
-
-std::u16string DEZIDizezu2::EvaluateCase(std::u16string_view) { throw ERoutinePending{"EvaluateCase"}; }
-
-std::u16string DEZIDizezu2::FormatCalcValue(std::u16string_view, std::u16string_view) {
-  throw ERoutinePending{"FormatCalcValue"};
-}
 
 std::u16string DEZIDizezu2::ProcessNumToTextTag(std::u16string_view, std::u16string_view) {
   throw ERoutinePending{"ProcessNumToTextTag"};
@@ -37,12 +25,6 @@ std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view) {
 
 std::u16string DEZIDizezu2::ProcessBarcodeTag(std::u16string_view) {
   throw ERoutinePending{"ProcessBarcodeTag"};
-}
-
-// Complete already (the running totals hold nothing else); it belongs with the calculations.
-void DEZIDizezu2::ClearCalcFields() {
-  cf = nullptr;
-  while (!LCalcField.empty()) LCalcField.pop_back();
 }
 
 bool DEZIDizezu2::IsPictureField(const TField&) { throw ERoutinePending{"IsPictureField"}; }

@@ -5,9 +5,18 @@
 
 #include <string>
 
-// One registered running aggregate of an expression over one dataset.
+// One registered running aggregate of an expression over one dataset. The group is the
+// stretch since the total was last registered (Count 0: empty); the Grand values run from the
+// first registration.
 struct TCalcField {
-  std::u16string Name;
+  bool Init = false;    // the total has received its first value
+  int DSindex = -1;     // dataset whose section updates it; -1 for a section without one
+  std::u16string Name;  // as registered, upper case
+  std::u16string Expression;  // upper case
+  double Max = 0, GrandMax = 0;
+  double Min = 0, GrandMin = 0;
+  double Sum = 0, GrandSum = 0;
+  int Count = 0, GrandCount = 0;
 };
 
 // The parsed options of one scan section.
