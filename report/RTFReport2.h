@@ -148,6 +148,10 @@ class DEZIDizezu2 {
   std::u16string PrinterName;
   uint8_t PrintCopies = 1;
   bool RaiseUnknownField = false;
+  // Passes one scan section may make through its records (written or skipped) before the run
+  // stops with a template error naming the section; 0, the default, means no limit. Guards
+  // sections that would never end (no dataset and a condition that never turns false).
+  int MaxSectionRows = 0;
 
   // ---- Properties ----
   const std::u16string& ReportFile() const { return FReportFile; }
@@ -334,6 +338,32 @@ class DEZIDizezu2 {
   void SaveBookmark(int Index);
   void RestoreBookmark(int Index);
   void FreeBookmarks();
+
+  // ---- Scan sections (scan_sections.cpp) ----
+  // Text begins with a section's start tag: removes the tag (and a line break after it) from
+  // Text and answers its options. Template errors 2 (dataset letter), 5 (option) and 0.
+  TScanInfo ParseScanTag(std::u16string_view& Text);
+  // Finds Tag in Text (any case): Before is the text in front of it, After the text behind it
+  // without a leading line break. Not found: Before is all of Text, After empty, false.
+  bool SplitAtTag(std::u16string_view Tag, std::u16string_view Text, std::u16string_view& Before,
+                  std::u16string_view& After) const;
+  // Drops a LineBreakText (any case) from the front of Text; with AllowBlanks also when only
+  // blanks (spaces and control characters) stand before it.
+  void RemoveLeadingLineBreak(std::u16string_view& Text, bool AllowBlanks) const;
+
+  // ---- Text post-processing (text_postprocess.cpp); act on RepStr, so call them from an
+  // event during Execute, above all OnModifyBeforeSave. Picture groups are skipped. ----
+  // Wraps every occurrence of TextToFormat (any case) in the codes of FormatTypes (bits of
+  // TRTFTextFormat). SeekFrom / SeekTo (may be empty) narrow the search in each stretch.
+  void FormatText(std::u16string_view TextToFormat, TRTFTextFormats FormatTypes,
+                  bool WholeWordOnly, std::u16string_view SeekFrom = {},
+                  std::u16string_view SeekTo = {});
+  // Replaces every occurrence of OldText (any case) by NewText, in which the first "\^" starts
+  // superscript, the first "\_" subscript and "\=" ends them.
+  void ReplaceText(std::u16string_view OldText, std::u16string_view NewText, bool WholeWordOnly,
+                   std::u16string_view SeekFrom = {}, std::u16string_view SeekTo = {});
+  // Segment callback: applies SeekInfo to one stretch.
+  static void ApplySeekInfo(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
 
   // ---- Routines of the later stages (sections, conditions, calculations, includes, pictures,
   // barcodes, numbers in words). Until a stage is built its routines are placeholders in

@@ -9,16 +9,6 @@
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
 
-std::u16string DEZIDizezu2::ProcessScan(std::u16string_view&) { throw ERoutinePending{"ProcessScan"}; }
-
-void DEZIDizezu2::ReadInfoBlocks() {}
-
-void DEZIDizezu2::InsertFiles() {}
-
-std::u16string DEZIDizezu2::ProcessNumToTextTag(std::u16string_view, std::u16string_view) {
-  throw ERoutinePending{"ProcessNumToTextTag"};
-}
-
 std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view) {
   throw ERoutinePending{"ProcessPictureTag"};
 }
