@@ -51,6 +51,8 @@ bool CheckFile(const TCheckOptions& O, const std::string& File, TStrings& Tags,
     Error = MessageLines(E.Message());
   } catch (const std::bad_alloc&) {
     Error = "Out of memory while checking \"" + File + "\".";
+  } catch (const std::exception& E) {
+    Error = E.what();
   }
   return false;
 }

@@ -6,22 +6,34 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/files.h"
 #include "report/RTFReport2.h"
 
 namespace {
 
+// The check reads a file; a plain write (no fsync) keeps the runs fast.
+bool WriteTemplate(const std::u16string& Path, const uint8_t* Data, size_t Size) {
+  FILE* F = std::fopen(std::string(Path.begin(), Path.end()).c_str(), "wb");
+  if (!F) return false;
+  const bool Ok = std::fwrite(Data, 1, Size, F) == Size;
+  return std::fclose(F) == 0 && Ok;
+}
+
+std::string FilePrefix() {
+  return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/tagsift_fuzz_" : "/tmp/tagsift_fuzz_";
+}
+
 const std::u16string& TemplatePath(bool Text) {
   static const std::u16string Rtf = [] {
-    const std::string P = "/tmp/tagsift_fuzz_" + std::to_string(::getpid()) + ".rtf";
+    const std::string P = FilePrefix() + std::to_string(::getpid()) + ".rtf";
     return std::u16string(P.begin(), P.end());
   }();
   static const std::u16string Txt = [] {
-    const std::string P = "/tmp/tagsift_fuzz_" + std::to_string(::getpid()) + ".txt";
+    const std::string P = FilePrefix() + std::to_string(::getpid()) + ".txt";
     return std::u16string(P.begin(), P.end());
   }();
   return Text ? Txt : Rtf;
@@ -35,15 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const bool Text = Mode & 1, Extract = Mode & 2, ByFormat = Mode & 4;
   SetAnsiCodePage((Mode & 8) ? 932 : 1252);
   const std::u16string& Path = TemplatePath(Text);
-  if (!WriteFileAtomic(Path, std::string_view(reinterpret_cast<const char*>(Data) + 1, Size - 1)))
-    std::abort();
+  if (!WriteTemplate(Path, Data + 1, Size - 1)) std::abort();
   DEZIDizezu2 Rep;
   Rep.SetReportFile(ByFormat ? TemplatePath(false) : Path);
   if (ByFormat) {
     // The same bytes through TemplateFormat instead of the extension.
-    if (!WriteFileAtomic(TemplatePath(false),
-                         std::string_view(reinterpret_cast<const char*>(Data) + 1, Size - 1)))
-      std::abort();
+    if (!WriteTemplate(TemplatePath(false), Data + 1, Size - 1)) std::abort();
     Rep.SetTemplateFormat(Text ? tfText : tfRTF);
   }
   TStrings All{u"sentinel"}, Suspicious{u"sentinel"};
