@@ -20,13 +20,17 @@ class TJsonLoader {
     TJson Doc;
     try {
       Doc = TJson::parse(Text.begin(), Text.end());
-    } catch (const TJson::parse_error& E) {
+    } catch (const TJson::exception& E) {  // syntax errors, and numbers out of range
       std::string Msg = E.what();
       size_t Close = Msg.find("] ");
       Fail("invalid JSON: " + (Close == std::string::npos ? Msg : Msg.substr(Close + 2)));
     }
-    if (Doc.is_array()) return LoadObjects(Doc, std::move(Name));
-    if (Doc.is_object() && Doc.contains("fields") && Doc.contains("rows")) return LoadTyped(Doc, std::move(Name));
+    try {
+      if (Doc.is_array()) return LoadObjects(Doc, std::move(Name));
+      if (Doc.is_object() && Doc.contains("fields") && Doc.contains("rows")) return LoadTyped(Doc, std::move(Name));
+    } catch (const TJson::exception& E) {
+      Fail(E.what());  // not expected: every value is checked before it is read
+    }
     Fail("expected an array of objects or an object with \"fields\" and \"rows\"");
   }
 

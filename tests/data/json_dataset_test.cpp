@@ -76,6 +76,8 @@ TEST(JsonDataSet, BadInputIsExplained) {
        "t.json: row 1, field \"a\": \"31.1.2024\" is not a valid date (YYYY-MM-DD)."},
       {R"({"fields":[{"name":"a","type":"float"}],"rows":[[true]]})",
        "t.json: row 1, field \"a\": a Boolean does not fit a float field."},
+      // Former bugs
+      {"[{\"a\":1E400}]", "t.json: invalid JSON: number overflow parsing '1E400'."},
   };
   for (const auto& C : kCases) {
     try {
