@@ -91,6 +91,7 @@ class TScriptedUi : public TUiServices {
   std::vector<bool> Cursor;
   int PendingInput = 0;
   std::function<void()> OnPendingInput;
+  std::function<void()> OnDialog;
 
   void ProcessPendingInput() override {
     ++PendingInput;
@@ -105,6 +106,7 @@ class TScriptedUi : public TUiServices {
     for (const TVariant& I : Items)
       if (I.Type() == vtString) Text += (Text.empty() ? u"" : u"|") + I.Str();
     Dialogs.push_back(Text);
+    if (OnDialog) OnDialog();
     if (Answers.empty()) return mrNo;
     const int A = Answers.front();
     Answers.erase(Answers.begin());
