@@ -173,7 +173,8 @@ class TDataSet {
 
   // The current position, to come back to with GotoBookmark; empty when there is no record.
   virtual TBookmark GetBookmark() const = 0;
-  // Raises EDataSetError for a bookmark this dataset did not make or that no longer fits.
+  // An empty bookmark changes nothing. Raises EDataSetError for a bookmark this dataset did
+  // not make or that no longer fits.
   virtual void GotoBookmark(const TBookmark& Bookmark) = 0;
   virtual bool BookmarkValid(const TBookmark& Bookmark) const = 0;
   // Hands a bookmark back; the bytes need no release here, backends may override.

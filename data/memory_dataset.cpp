@@ -371,6 +371,7 @@ bool TMemoryDataSet::BookmarkValid(const TBookmark& Bookmark) const {
 
 void TMemoryDataSet::GotoBookmark(const TBookmark& Bookmark) {
   CheckActive();
+  if (Bookmark.empty()) return;
   if (!BookmarkValid(Bookmark)) throw EDataSetError("Record not found: the bookmark does not belong to this data.");
   uint64_t R = 0;
   for (int I = 0; I < 8; ++I) R |= uint64_t(static_cast<unsigned char>(Bookmark[size_t(I)])) << (8 * I);

@@ -94,7 +94,15 @@ TEST(MemoryDataSet, BookmarksReturnToTheRecord) {
   TBookmark Third = DS->GetBookmark();
   EXPECT_FALSE(Small.BookmarkValid(Third));
   EXPECT_THROW(Small.GotoBookmark(Third), EDataSetError);
-  EXPECT_THROW(Small.GotoBookmark(TBookmark()), EDataSetError);
+  try {
+    Small.GotoBookmark(std::string(3, 'x'));
+    FAIL() << "a malformed bookmark was accepted";
+  } catch (const EDataSetError& E) {
+    EXPECT_STREQ(E.what(), "Record not found: the bookmark does not belong to this data.");
+  }
+  // No bookmark (taken on an empty dataset) leaves the position alone.
+  Small.GotoBookmark(TBookmark());
+  EXPECT_EQ(Small.RecNo(), 1);
 }
 
 TEST(MemoryDataSet, ValuesKeepTheirTypes) {
