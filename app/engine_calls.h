@@ -1,0 +1,19 @@
+// The main window's calls into the report engine, in a unit of their own: the engine's header
+// and the kit's cannot share one translation unit (both declare a global TNotifyEvent).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class DEZIDizezu2;
+
+// A DEZIDizezu2 with default settings, its after-loading step done. Delete with
+// DestroyReportEngine.
+DEZIDizezu2* CreateReportEngine(void* Owner);
+void DestroyReportEngine(DEZIDizezu2* Engine);
+
+// Sets the engine's ReportFile to File and fills AllTags and SuspiciousTags with the file's
+// tags (ExtractCheckTags). The lists stay the caller's. Throws as ExtractCheckTags does.
+void ExtractFileTags(DEZIDizezu2& Engine, const std::u16string& File,
+                     std::vector<std::u16string>* AllTags,
+                     std::vector<std::u16string>* SuspiciousTags, bool UseExtractInnerTags);
