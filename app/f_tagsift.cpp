@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/engine_calls.h"
 #include "kit/dialogs.h"
@@ -28,13 +29,15 @@ namespace {
 
 QString Q(const std::u16string& S) { return QString::fromStdU16String(S); }
 
-// The page control's tabs have one fixed size, as the window was designed.
+// The page control's tabs are 100 by 22 as designed, wider only when the UI font needs it.
 class TFixedTabBar : public QTabBar {
  public:
   using QTabBar::QTabBar;
 
  protected:
-  QSize tabSizeHint(int) const override { return {100, 22}; }
+  QSize tabSizeHint(int Index) const override {
+    return {std::max(100, QTabBar::tabSizeHint(Index).width()), 22};
+  }
 };
 
 class TPageControl : public QTabWidget {
@@ -155,7 +158,8 @@ void TMain::BuildControls() {
   auto AddCheckBox = [&](const char* Name, const char* Caption) {
     auto* C = new QCheckBox(QString::fromLatin1(Caption), gbButtons);
     C->setObjectName(QString::fromLatin1(Name));
-    C->setGeometry(12, Top, 112, 21);
+    // The whole column's width: the UI font is wider than the design's.
+    C->setGeometry(4, Top, 125, 21);
     Top += 25;
     return C;
   };
