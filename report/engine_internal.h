@@ -98,10 +98,10 @@ inline std::u16string IntToStr(long long V) {
   return std::u16string(S.begin(), S.end());
 }
 
-// The name part of a "Name=value" line and its value.
+// The name part of a "Name=value" line (empty for a line without "=") and its value.
 inline std::u16string_view LineName(std::u16string_view Line) {
   const size_t Eq = Line.find(u'=');
-  return Eq == npos ? Line : Line.substr(0, Eq);
+  return Eq == npos ? std::u16string_view() : Line.substr(0, Eq);
 }
 inline std::u16string_view LineValue(std::u16string_view Line) {
   const size_t Eq = Line.find(u'=');
