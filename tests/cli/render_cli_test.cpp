@@ -1,0 +1,180 @@
+// tagsift-cli render end to end: the real binary on small files, its report, stderr and exit
+// status.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct TRunResult {
+  int ExitCode = -1;
+  std::string Err;
+};
+
+std::string ReadText(const std::filesystem::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+void WriteText(const std::filesystem::path& Path, const std::string& Text) {
+  std::ofstream(Path, std::ios::binary) << Text;
+}
+
+// Runs tagsift-cli with Args (no shell); stderr captured, LANG fixed to C.
+TRunResult RunCli(std::vector<std::string> Args) {
+  char ErrName[] = "/tmp/render_cli_err_XXXXXX";
+  const int ErrFd = mkstemp(ErrName);
+  Args.insert(Args.begin(), TAGSIFT_CLI);
+  std::vector<char*> Argv;
+  for (auto& A : Args) Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+  std::vector<std::string> Env = {"LANG=C", "LC_ALL=C"};
+  for (char** E = environ; *E; ++E)
+    if (std::string(*E).rfind("LANG=", 0) != 0 && std::string(*E).rfind("LC_", 0) != 0)
+      Env.emplace_back(*E);
+  std::vector<char*> Envp;
+  for (auto& E : Env) Envp.push_back(E.data());
+  Envp.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, ErrFd, STDERR_FILENO);
+  pid_t Pid = 0;
+  TRunResult R;
+  if (posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) == 0) {
+    int Status = 0;
+    if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) R.ExitCode = WEXITSTATUS(Status);
+  }
+  posix_spawn_file_actions_destroy(&Actions);
+  close(ErrFd);
+  R.Err = ReadText(ErrName);
+  std::remove(ErrName);
+  return R;
+}
+
+class RenderCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = std::filesystem::temp_directory_path() /
+          ("tagsift_render_cli_" + std::string(::testing::UnitTest::GetInstance()
+                                                     ->current_test_info()
+                                                     ->name()) +
+           "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    WriteText(Dir / "people.csv",
+              "Name,Qty:integer,Price:float,Born:date,Note:memo\n"
+              "Ann,3,1234.5,1990-05-17,\"{\\rtf1 one\\par two\\par }\"\n"
+              "Bob,5,2,2000-01-31,\n");
+    WriteText(Dir / "cities.json", R"([{"City": "Praha", "Size": 1.3e6}])");
+    sqlite3* Db = nullptr;
+    sqlite3_open((Dir / "shop.db").c_str(), &Db);
+    sqlite3_exec(Db,
+                 "CREATE TABLE p (code VARCHAR(10), price DECIMAL(10,2));"
+                 "INSERT INTO p VALUES ('PEN', 24.9), ('MUG', 8.5);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  std::string Path(const char* Name) const { return (Dir / Name).string(); }
+  // Renders Template (a text template) with Extra arguments; the report, or "" on failure.
+  std::string Render(const std::string& Template, std::vector<std::string> Extra,
+                     int Expected = 0) {
+    WriteText(Dir / "t.txt", Template);
+    std::vector<std::string> Args = {"render", Path("t.txt"), "-o", Path("out.txt")};
+    Args.insert(Args.end(), Extra.begin(), Extra.end());
+    Last = RunCli(Args);
+    EXPECT_EQ(Last.ExitCode, Expected) << Template << "\n" << Last.Err;
+    return ReadText(Dir / "out.txt");
+  }
+
+  std::filesystem::path Dir;
+  TRunResult Last;
+};
+
+TEST_F(RenderCli, DataSourcesByLetter) {
+  EXPECT_EQ(Render("\\\\A.Name\\\\ \\\\B.City\\\\ \\\\C.code\\\\ \\\\D.x\\\\",
+                   {"--csv", "A=" + Path("people.csv"), "--json", "B=" + Path("cities.json"),
+                    "--db", Path("shop.db"), "--query", "C=SELECT * FROM p ORDER BY code"}),
+            "Ann Praha MUG unknown dataset");
+}
+
+TEST_F(RenderCli, OptionsReachTheEngine) {
+  const std::string Csv = "A=" + Path("people.csv");
+  const struct { const char* Template; std::vector<std::string> Args; const char* Report; } kCases[] = {
+      {"\\\\A.Price:#,##0.00\\\\ \\\\A.Born\\\\", {}, "1,234.50 5/17/1990"},
+      {"\\\\A.Price:#,##0.00\\\\ \\\\A.Born\\\\", {"--locale", "de_DE"}, "1.234,50 17.05.1990"},
+      {"\\\\A.Price:#,##0.00\\\\", {"--locale", "cs_CZ"}, "1\xA0" "234,50"},
+      {"\\\\Who\\\\ \\\\Where\\\\", {"--var", "Who=me", "--var", "Where=\\\\A.Name\\\\"}, "me Ann"},
+      {"\\\\A.Price\\\\ \\\\A.Born\\\\",
+       {"--default-numeric-format", "0.000", "--default-date-format", "yyyy"},
+       "1234.500 1990"},
+      {"\\\\A.Nope\\\\", {"--field-not-found", "n/a"}, "n/a"},
+      {"\\\\A.Note\\\\", {"--memo-format", "plain"}, "one\r\ntwo"},
+      {"\\\\A.Note\\\\", {}, "{\\rtf1 one\\par two\\par }"},
+      {"\\\\A.Price:0.0E+00\\\\", {"--convert-scientific"}, "1.2 x 10\\super 3\\nosupersub "},
+      {"{\\fcharset0 x}", {"--default-charset", "238"}, "{\\fcharset238 x}"},
+      {"\xE9\\\\A.Name\\\\", {"--codepage", "1250"}, "\xE9" "Ann"},
+      {"\\\\Who\\\\", {"--var", "Who=\xC5\x99", "--txt-codepage", "1250", "--codepage", "1252"},
+       "\xF8"},
+  };
+  for (const auto& C : kCases) {
+    std::vector<std::string> Args = {"--csv", Csv};
+    Args.insert(Args.end(), C.Args.begin(), C.Args.end());
+    EXPECT_EQ(Render(C.Template, Args), C.Report) << C.Template;
+  }
+  // An RTF template escapes what it inserts; --template-format decides the kind.
+  EXPECT_EQ(Render("{\\\\Who\\\\}", {"--var", "Who=caf\xC3\xA9", "--template-format", "rtf"}),
+            "{caf\\u233?}");
+  Render("one\r\n", {});
+  EXPECT_EQ(Render("two\r\n", {"--append"}), "one\r\ntwo\r\n");
+}
+
+TEST_F(RenderCli, FailuresExitTwoWithTheMessage) {
+  WriteText(Dir / "out.txt", "good");
+  const struct { const char* Template; std::vector<std::string> Args; const char* Err; } kCases[] = {
+      {"\\\\A.Nope\\\\", {"--csv", "A=" + Path("people.csv"), "--raise-unknown-field"},
+       "Bad format of template file.\nCalculation error in database field \"Nope\".\n"},
+      {"\\\\next(AB)\\\\", {}, "Bad format of template file.\nIncorrect dataset \"next(AB)\", (A..Z allowed)\n"},
+      {"\\\\str_upper(x\\\\", {}, "Bad format of template file.\nBracket error in function: \"str_upper(x\".\n"},
+      {"x", {"--csv", "A=" + Path("missing.csv")}, nullptr},
+      {"x", {"--csv", "AB=" + Path("people.csv")}, nullptr},
+      {"x", {"--query", "A=SELECT 1"}, nullptr},
+      {"x", {"--locale", "xx_XX"}, nullptr},
+      {"x", {"--open", "--print"}, nullptr},
+      {"x", {"--copies", "2"}, nullptr},
+      {"x", {"--codepage", "123"}, nullptr},
+      {"x", {"--var", "novalue"}, nullptr},
+  };
+  for (const auto& C : kCases) {
+    EXPECT_EQ(Render(C.Template, C.Args, 2), "good") << C.Template;
+    if (C.Err)
+      EXPECT_EQ(Last.Err, C.Err);
+    else
+      EXPECT_FALSE(Last.Err.empty());
+  }
+  const TRunResult R = RunCli({"render", Path("missing.txt"), "-o", Path("out.txt")});
+  EXPECT_EQ(R.ExitCode, 2);
+  EXPECT_EQ(R.Err, "Cannot open file \"" + Path("missing.txt") + "\".\nFile not exist (probably).\n");
+  WriteText(Dir / "t.txt", "x");
+  const TRunResult W = RunCli({"render", Path("t.txt"), "-o", Path("no/such/out.txt")});
+  EXPECT_EQ(W.ExitCode, 2);
+  EXPECT_EQ(W.Err, "Error during saving file \"" + Path("no/such/out.txt") +
+                       "\".\nYou do not have access rights, target directory does not exist or "
+                       "target file is already opened in other application.\n");
+}
+
+}  // namespace
