@@ -1,6 +1,11 @@
 // The dataset layer at 10 000 to 1 000 000 records: loading CSV and SQLite, and walking the
 // records reading every field, each next to a baseline that only scans the input (memchr over
 // the CSV text, stepping the SQLite statement).
+//
+// At a million records the loaders' buffers pass glibc's mmap threshold, so every iteration
+// takes fresh pages from the kernel and pays their first-touch faults (costly on a virtual
+// machine). To compare the per-record cost alone, run with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
