@@ -486,6 +486,28 @@ class TPropSaveTest : public QObject {
     F.File->SetDisableAll(true);
   }
 
+  void StoredMaximizedStateReturnsAtFirstActivation() {
+    TTestForm F(pseFormCreateDestroy);
+    F.File->SetDisableAll(false);
+    F.Ctrl->SetFormSavePos(true);
+    for (const auto& [Key, Value] : {std::pair{u"WinMinMax", 2}, {u"Left", 30}, {u"Right", 330},
+                                     {u"Top", 40}, {u"Bottom", 240}})
+      F.File->WriteInteger(u"TestForm_XY", Key, Value);
+    F.Ctrl->Loaded();
+    F.Ctrl->FormCreated();
+    QCOMPARE(F.Form->pos(), QPoint(30, 40));
+    QVERIFY(!F.Form->isMaximized());
+    F.Form->show();
+    F.Form->activateWindow();
+    QTRY_VERIFY(F.Form->isMaximized());
+    QVERIFY(!F.Ctrl->IsMaximized);
+    // Closing maximized keeps the normal rectangle for the next start.
+    F.Ctrl->FormDestroying();
+    QCOMPARE(F.Lines(), QStringList({"[TestForm_XY]", "WinMinMax=2", "Left=30", "Right=330",
+                                     "Top=40", "Bottom=240"}));
+    F.File->SetDisableAll(true);
+  }
+
   void FormReadFitsDesktopAndKeepsFixedSize() {
     TTestForm F;
     F.Ctrl->SetFormSavePos(true);
