@@ -2,6 +2,7 @@
 // Every option maps to one property of the engine; an option left out keeps the engine's
 // default.
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -30,6 +31,7 @@ struct TRenderOptions {
   bool Open = false, Print = false;
   std::optional<std::string> Printer;
   std::optional<int> Copies;
+  std::optional<int> MaxSectionRows;
 };
 
 // The message's lines (CR LF, CR or LF separated) joined by "\n".
@@ -78,6 +80,7 @@ void Configure(DEZIDizezu2& Rep, const TRenderOptions& O) {
   Rep.SetVariables(Variables);
   Rep.SetActionAfter(O.Print ? aaPrint : O.Open ? aaShow : aaNone);
   if (O.Copies) Rep.PrintCopies = uint8_t(*O.Copies);
+  if (O.MaxSectionRows) Rep.MaxSectionRows = *O.MaxSectionRows;
   if (O.Printer) {
     // The run empties PrinterName as it starts and the template may name a printer; the
     // command line has the last word, just before the report is printed.
@@ -189,6 +192,10 @@ void Setup(CLI::App& Root, int& ExitCode) {
   Cmd->add_option("--copies", O->Copies, "Copies for --print (default 1)")
       ->check(CLI::Range(0, 255))
       ->needs(PrintOpt);
+  Cmd->add_option("--max-section-rows", O->MaxSectionRows,
+                  "Stop with an error when one scan section passes over more than N records "
+                  "(written or skipped); guards sections that never end (default 0: no limit)")
+      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
   Cmd->callback([O, &ExitCode] { ExitCode = RunRender(*O); });
 }
 
