@@ -32,6 +32,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <string>
 
@@ -39,7 +40,6 @@
 #include "platform/exception.h"
 #include "propsave/PropSaveMain.h"
 
-#include <QWidget>
 class TPropSaveMain;
 class TCustomPropSave;
 class TPositionPropSave;
