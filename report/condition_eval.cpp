@@ -198,11 +198,13 @@ bool DEZIDizezu2::EvaluateCondition(std::u16string_view Text) {
     const std::u16string_view Negated = C.substr(4);
     return !EvaluateCondition(Negated.substr(0, FindNoCase(Negated, u"not ")));
   }
+  // Looked for before trimming, so "x and " still splits (and then fails only when x is true).
   for (const std::u16string_view Joiner : {u" and ", u" or "}) {
-    const size_t P = FindNoCase(C, Joiner);
+    const size_t P = FindNoCase(T, Joiner);
     if (P == npos) continue;
-    const bool Left = EvaluateCondition(C.substr(0, P));
-    const std::u16string_view Right = C.substr(P + Joiner.size());
+    const std::u16string_view Whole = T;
+    const bool Left = EvaluateCondition(Whole.substr(0, P));
+    const std::u16string_view Right = Whole.substr(P + Joiner.size());
     return Joiner == u" and " ? Left && EvaluateCondition(Right) : Left || EvaluateCondition(Right);
   }
 
