@@ -8,18 +8,3 @@
 // that only change the text in place (conditions, info block, included files) change nothing.
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
-
-std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view) {
-  throw ERoutinePending{"ProcessPictureTag"};
-}
-
-std::u16string DEZIDizezu2::ProcessBarcodeTag(std::u16string_view) {
-  throw ERoutinePending{"ProcessBarcodeTag"};
-}
-
-bool DEZIDizezu2::IsPictureField(const TField&) { throw ERoutinePending{"IsPictureField"}; }
-
-std::u16string DEZIDizezu2::BuildPictureRTF(int, TField*, std::u16string_view, TBitmap*,
-                                            std::u16string_view) {
-  throw ERoutinePending{"BuildPictureRTF"};
-}

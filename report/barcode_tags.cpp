@@ -1,0 +1,129 @@
+// The barcode tag: the text to encode comes from a quoted literal or a tag, the barcode is
+// drawn by the painter into a bitmap that is then handed to the picture worker, so every
+// picture parameter (size, rotation, embedding, saveas, file name) applies to barcodes too.
+#include "report/barcode_tags.h"
+
+#include "report/RTFReport2.h"
+#include "report/engine_internal.h"
+
+using namespace engine;
+
+TBarcodeType BarcodeTypeFromName(std::u16string_view Name) {
+  for (int T = 0; T <= bcTypeUndefined; ++T)
+    if (EqualsNoCase(Name, kBarcodeTypeNames[T])) return TBarcodeType(T);
+  return bcTypeUndefined;
+}
+
+void DrawBarcodeOnCanvas(const std::u16string& Text, TBarcodeType Type, TBitmap& Canvas,
+                         TBarcodeRect& Rect, int& ModuleWidth, const TBarcodeFont& Font,
+                         bool AutoFontSize, bool ShowText, TShowTextPosition TextPosition,
+                         bool UseCheckDigit) {
+  TBarcodePainter Painter;
+  Painter.Text = Text;
+  Painter.Type = Type;
+  Painter.CheckDigit = UseCheckDigit;
+  Painter.ShowText = ShowText;
+  Painter.Font = Font;
+  Painter.AutoFontSize = AutoFontSize;
+  Painter.TextPosition = TextPosition;
+  if (ModuleWidth > 0)
+    Painter.ModuleWidth = ModuleWidth;
+  else
+    ModuleWidth = Painter.ModuleWidth;
+  Painter.Top = Rect.Top;
+  Painter.Left = Rect.Left;
+  Painter.Height = Rect.Bottom - Rect.Top;
+  Painter.FitToWidth(Rect.Right - Rect.Left);
+  Rect.Right = Rect.Left + Painter.DrawnWidth();
+  if (Rect.Right > Canvas.Width()) Canvas.Resize(Rect.Right, Canvas.Height());
+  Painter.Draw(Canvas);
+}
+
+namespace {
+
+struct TBarcodeParams {
+  std::u16string TypeName;
+  bool ShowCode = false;
+  std::u16string FontName = u"Verdana";
+  int FontSize = 0;  // 0: chosen from the barcode's size
+};
+
+// The text between an item's first "=" and the next one (or its end), as written.
+std::u16string ItemValue(std::u16string_view Item) {
+  const size_t Eq = Item.find(u'=');
+  if (Eq == npos) return u"";
+  const size_t Next = Item.find(u'=', Eq + 1);
+  return std::u16string(Item.substr(Eq + 1, Next == npos ? npos : Next - Eq - 1));
+}
+
+// Reads the barcode's own items; the picture parameters among them are the worker's.
+TBarcodeParams ReadBarcodeParams(std::u16string_view Text) {
+  TBarcodeParams P;
+  size_t From = 0;
+  while (From <= Text.size()) {
+    size_t To = Text.find(u';', From);
+    if (To == npos) To = Text.size();
+    const std::u16string_view Item = TrimView(Text.substr(From, To - From));
+    From = To + 1;
+    if (Item.empty()) break;
+    if (StartsWithNoCase(Item, u"type")) {
+      P.TypeName = ItemValue(Item);
+    } else if (EqualsNoCase(Item, u"showcode")) {
+      P.ShowCode = true;
+    } else if (StartsWithNoCase(Item, u"fontname")) {
+      P.FontName = ItemValue(Item);
+    } else if (StartsWithNoCase(Item, u"fontsize")) {
+      if (!TryStrToInt(ItemValue(Item), P.FontSize)) P.FontSize = 0;
+    }
+  }
+  return P;
+}
+
+}  // namespace
+
+std::u16string DEZIDizezu2::ProcessBarcodeTag(std::u16string_view TagText) {
+  const size_t Colon = TagText.find(u':');
+  const std::u16string_view Head = TagText.substr(0, Colon);
+  std::u16string_view ParamText;
+  if (Colon != npos) {
+    const size_t Second = TagText.find(u':', Colon + 1);
+    ParamText = TagText.substr(Colon + 1, Second == npos ? npos : Second - Colon - 1);
+  }
+  std::u16string Name, Argument, Rest;
+  SplitFunction(Head, Name, Argument, Rest);
+
+  std::u16string Text;
+  if (Argument.size() >= 2 && Argument.front() == u'"' && Argument.back() == u'"')
+    Text = Argument.substr(1, Argument.size() - 2);
+  else if (!EvaluateTag(Argument, Text))
+    return u"?" + Text + u"?";
+  if (Text.empty()) return u"";
+
+  const TBarcodeParams P = ReadBarcodeParams(ParamText);
+  try {
+    TBitmap Bmp(500, 120);
+    TBarcodeFont Font;
+    Font.Name = P.FontName;
+    if (P.FontSize > 0) Font.Size = P.FontSize;
+    TBarcodeType Type = BarcodeTypeFromName(P.TypeName);
+    if (EqualsNoCase(P.TypeName, u"CodeEANAuto")) {
+      if (Text.size() == 7 || Text.size() == 8)
+        Type = bcCodeEAN8;
+      else if (Text.size() == 12 || Text.size() == 13)
+        Type = bcCodeEAN13;
+      else
+        return u"Invalid text length (CodeEANAuto): " + Text;
+    }
+    if (Type == bcTypeUndefined)
+      return u"?" + (P.TypeName.empty() ? u"undefined barcode type" : P.TypeName) + u"?";
+    TBarcodeRect Rect{5, 5, 490, 115};
+    int ModuleWidth = 2;
+    DrawBarcodeOnCanvas(Text, Type, Bmp, Rect, ModuleWidth, Font, P.FontSize == 0, P.ShowCode,
+                        stpBottomCenter, true);
+    // The barcode with 5 pixels left and above, 10 right and below.
+    Bmp.Resize(Rect.Right + 10, 125);
+    return BuildPictureRTF(-1, nullptr, ParamText, &Bmp, u"");
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+}

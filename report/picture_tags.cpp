@@ -1,0 +1,345 @@
+// Picture tags and picture fields. Every picture (a file named through a variable or a user
+// calculation, a bitmap the application draws, a dataset field, a barcode) goes through
+// BuildPictureRTF: load, read the tag's parameters, rotate, then either embed the picture as an
+// RTF picture group of hexadecimal digits or write it beside the report and link it with an
+// INCLUDEPICTURE field. The picture work itself is platform/picture.h.
+//
+// Choices made here where the template language leaves them open:
+// - a bitmap picture (BMP file or field, or a drawn bitmap without a saveas option) is embedded
+//   as PNG with "pngblip": RTF readers take no BMP bytes;
+// - a drawn bitmap without a saveas option is linked as a ".bmp" file, a picture of another
+//   format (GIF, TIFF, ...) with the extension its file had;
+// - a null picture field gives an empty text;
+// - the name of a linked file never leaves the report's folder: directory parts, ".." and the
+//   characters no file name may hold are removed from it, since it may come from data.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "data/dataset.h"
+#include "platform/files.h"
+#include "platform/picture.h"
+#include "report/RTFReport2.h"
+#include "report/engine_internal.h"
+#include "report/picture_tags.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr std::u16string_view kBadPictureFormat = u"Bad picture format.";
+constexpr std::u16string_view kFileNotFound = u"File \"%s\" not found.";
+constexpr std::u16string_view kErrorInInputParameters = u"Error in input parameters.";
+
+// The parameters of one picture tag.
+struct TPictureParams {
+  int Width = 0;   // twips, 0: not given
+  int Height = 0;  // twips
+  int Rotation = 0;
+  bool Enlarge = false;
+  std::u16string NameExpression;
+  bool Embed = false;
+  int Quality = 100;  // resolution percentage of the embedded form
+  bool AutoQuality = false;
+  TPictureKind Kind = pkNone;  // the kind the picture is written in
+};
+
+// The platform keeps the last picture file's name; the configuration record keeps a copy.
+void ConnectLastPictureFileName() {
+  static const bool Connected = (SetLastPictureFileNameHook(&StoreLastPictureFileName), true);
+  (void)Connected;
+}
+
+// "." and "," both stand for the locale's decimal separator; when both occur, the first of
+// them is taken as a thousands separator, which no number conversion accepts.
+std::u16string NormalizeDecimalSeparator(std::u16string_view Text, const TFormatSettings& FS) {
+  const size_t Dot = Text.find(u'.'), Comma = Text.find(u',');
+  char16_t Thousands = 0;
+  if (Dot != npos && Comma != npos) Thousands = Dot < Comma ? u'.' : u',';
+  std::u16string Out(Text);
+  for (char16_t& C : Out) {
+    if (Thousands != 0 && C == Thousands)
+      C = FS.ThousandSeparator;
+    else if (C == u'.' || C == u',')
+      C = FS.DecimalSeparator;
+  }
+  return Out;
+}
+
+// The text between an item's first "=" and the next one (or its end).
+std::u16string_view ItemValue(std::u16string_view Item) {
+  const size_t Eq = Item.find(u'=');
+  if (Eq == npos) return {};
+  const size_t Next = Item.find(u'=', Eq + 1);
+  return Item.substr(Eq + 1, Next == npos ? npos : Next - Eq - 1);
+}
+
+// Whole points as twips; 0 for anything else, also for sizes no int can hold.
+int TwipsFromPoints(std::u16string_view Value) {
+  int Points = 0;
+  if (!TryStrToInt(Value, Points)) return 0;
+  const int64_t Twips = int64_t(Points) * 20;
+  return Twips > INT_MAX || Twips < INT_MIN ? 0 : int(Twips);
+}
+
+// Centimetres as twips (567 to the centimetre), rounded half to even.
+int TwipsFromCentimetres(std::u16string_view Value, const TFormatSettings& FS) {
+  double Cm = 0;
+  if (!TryStrToFloat(Value, Cm, FS)) return 0;
+  const double Twips = std::nearbyint(Cm * 567);
+  return std::fabs(Twips) > INT_MAX ? 0 : int(Twips);
+}
+
+TPictureParams ReadPictureParams(std::u16string_view Text, TPictureKind LoadedKind,
+                                 const TFormatSettings& FS) {
+  TPictureParams P;
+  P.Kind = LoadedKind;
+  size_t From = 0;
+  while (From <= Text.size()) {
+    size_t To = Text.find(u';', From);
+    if (To == npos) To = Text.size();
+    const std::u16string_view Item = TrimView(Text.substr(From, To - From));
+    From = To + 1;
+    if (Item.empty()) break;
+    const std::u16string Value = NormalizeDecimalSeparator(ItemValue(Item), FS);
+    int Number = 0;
+    if (StartsWithNoCase(Item, u"w=")) {
+      P.Width = TwipsFromPoints(Value);
+    } else if (StartsWithNoCase(Item, u"wcm=")) {
+      P.Width = TwipsFromCentimetres(Value, FS);
+    } else if (StartsWithNoCase(Item, u"h=")) {
+      P.Height = TwipsFromPoints(Value);
+    } else if (StartsWithNoCase(Item, u"hcm=")) {
+      P.Height = TwipsFromCentimetres(Value, FS);
+    } else if (StartsWithNoCase(Item, u"rotate=")) {
+      P.Rotation = TryStrToInt(Value, Number) ? Number : 0;
+    } else if (EqualsNoCase(Item, u"enlarge")) {
+      P.Enlarge = true;
+    } else if (StartsWithNoCase(Item, u"namefield=")) {
+      P.NameExpression = Trim(ItemValue(Item));
+    } else if (EqualsNoCase(Item, u"insertinrtf")) {
+      P.Embed = true;
+    } else if (StartsWithNoCase(Item, u"quality=")) {
+      P.AutoQuality = StartsWithNoCase(Value, u"auto");
+      P.Quality = !P.AutoQuality && TryStrToInt(Value, Number) ? Number : 100;
+    } else if (EqualsNoCase(Item, u"saveasbmp")) {
+      P.Kind = pkBMP;
+    } else if (EqualsNoCase(Item, u"saveasjpg")) {
+      P.Kind = pkJPEG;
+    } else if (EqualsNoCase(Item, u"saveaspng")) {
+      P.Kind = pkPNG;
+    }
+  }
+  return P;
+}
+
+std::u16string PictureGroup(int W, int H, int64_t GoalWidth, int64_t GoalHeight,
+                            std::u16string_view Blip, const std::string& Bytes) {
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string Out;
+  Out.reserve(200 + 2 * Bytes.size());
+  Out += u"{\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw";
+  Out += IntToStr(W);
+  Out += u"\\pich";
+  Out += IntToStr(H);
+  Out += u"\\picwgoal";
+  Out += IntToStr(GoalWidth);
+  Out += u"\\pichgoal";
+  Out += IntToStr(GoalHeight);
+  Out += u"\\";
+  Out += Blip;
+  Out += u' ';
+  for (const char B : Bytes) {
+    const uint8_t U = uint8_t(B);
+    Out += kHex[U >> 4];
+    Out += kHex[U & 15];
+  }
+  Out += u'}';
+  return Out;
+}
+
+// The embedded form: an RTF picture group of the picture's bytes in hexadecimal, with the
+// size to show it at in twips.
+std::u16string EmbedPictureRTF(TPicture& Picture, const TPictureParams& P) {
+  const int Quality = std::clamp(P.Quality, 10, 100);
+  if (P.AutoQuality)
+    // One pixel to a point at the requested size.
+    ResizePicture(Picture, P.Width / 20, P.Height / 20, P.Enlarge);
+  else if (Quality != 100)
+    ResizePicture(Picture, Picture.Width() * Quality / 100, Picture.Height() * Quality / 100,
+                  P.Enlarge);
+  TPictureKind Kind = P.Kind;
+  if (Kind == pkNone || Kind == pkBMP) Kind = pkPNG;
+  // An RTF reader takes JPEG and PNG data; a metafile or a foreign format has no blip here.
+  if (Kind != pkJPEG && Kind != pkPNG) throw Exception(std::u16string(kBadPictureFormat));
+  std::string Bytes;
+  Kind = SavePictureToStream(Picture, Bytes, Kind);
+  std::u16string_view Blip;
+  if (Kind == pkJPEG)
+    Blip = u"jpegblip";
+  else if (Kind == pkPNG)
+    Blip = u"pngblip";
+  else
+    throw Exception(std::u16string(kBadPictureFormat));
+
+  const int64_t W = Picture.Width(), H = Picture.Height();
+  if (W <= 0 || H <= 0) throw Exception(std::u16string(kBadPictureFormat));
+  int64_t GoalWidth = W * 20;
+  if (P.Width > 0 && (GoalWidth > P.Width || (P.Enlarge && GoalWidth < P.Width)))
+    GoalWidth = P.Width;
+  int64_t GoalHeight = MulDivRound(GoalWidth, H, W);
+  if (P.Height > 0 && (GoalHeight > P.Height || (P.Enlarge && GoalHeight < P.Height))) {
+    GoalHeight = P.Height;
+    GoalWidth = MulDivRound(P.Height, W, H);
+  }
+  return PictureGroup(int(W), int(H), GoalWidth, GoalHeight, Blip, Bytes);
+}
+
+bool IsForbiddenInFileName(char16_t C) {
+  return C < 32 || C == 127 || std::u16string_view(u"<>:\"/\\|?*").find(C) != npos;
+}
+
+}  // namespace
+
+std::u16string SafePictureFileName(std::u16string_view Name) {
+  const size_t Slash = Name.find_last_of(u"/\\");
+  if (Slash != npos) Name.remove_prefix(Slash + 1);
+  std::u16string Kept;
+  for (const char16_t C : Name)
+    if (!IsForbiddenInFileName(C)) Kept += C;
+  std::u16string Out;
+  for (size_t I = 0; I < Kept.size(); ++I) {
+    if (Kept[I] == u'.' && I + 1 < Kept.size() && Kept[I + 1] == u'.') {
+      while (I + 1 < Kept.size() && Kept[I + 1] == u'.') ++I;
+      continue;
+    }
+    Out += Kept[I];
+  }
+  return Out;
+}
+
+namespace {
+
+// The name expression of namefield=: "???" asks OnUserCalc, anything else joins quoted texts
+// and field values of the tag's dataset.
+std::u16string EvaluatePictureName(DEZIDizezu2& R, int DSIndex, std::u16string_view Expression) {
+  if (Expression == u"???") {
+    if (!R.FOnUserCalc) return u"";
+    std::u16string CalcStr(Expression);
+    bool Replace = true;
+    R.FOnUserCalc(&R, CalcStr, Replace);
+    return Replace ? CalcStr : u"";
+  }
+  std::u16string Name;
+  size_t From = 0;
+  while (From <= Expression.size()) {
+    size_t To = Expression.find(u'+', From);
+    if (To == npos) To = Expression.size();
+    const std::u16string_view Item = TrimView(Expression.substr(From, To - From));
+    From = To + 1;
+    if (Item.empty()) break;
+    if (Item.size() >= 2 && Item.front() == u'"' && Item.back() == u'"')
+      Name += Item.substr(1, Item.size() - 2);
+    else
+      Name += R.GetFieldValue(DSIndex, Item, u"");
+  }
+  return Name;
+}
+
+// The linked form: the picture written beside the report, and an INCLUDEPICTURE field that
+// names it without its folder.
+std::u16string LinkPictureRTF(DEZIDizezu2& R, int DSIndex, TField* Field, const TPicture& Picture,
+                              TPictureKind Kind, std::u16string_view NameExpression) {
+  std::u16string Base;
+  if (!NameExpression.empty()) Base = SafePictureFileName(EvaluatePictureName(R, DSIndex, NameExpression));
+  if (Base.empty()) {
+    if (DSIndex < 0 || DSIndex > 25 || !Field || !R.DS[DSIndex])
+      Base = u"ExtPic" + IntToStr(++R.PicCount);
+    else
+      Base = SafePictureFileName(std::u16string(1, char16_t(u'A' + DSIndex)) +
+                                 IntToStr(R.DS[DSIndex]->RecNo()) + u"_" + Field->FieldName());
+  }
+  std::u16string Extension;
+  if (Kind == pkNone)
+    Extension = u".bmp";
+  else if (Kind == pkOther)
+    Extension = SafePictureFileName(Picture.Extension());
+  else
+    Extension = PictureKindExtension(Kind);
+  const std::u16string Name = Base + Extension;
+  const std::u16string& Output = R.OutputFile();
+  const size_t Slash = Output.find_last_of(u'/');
+  const std::u16string Directory = Slash == npos ? u"" : Output.substr(0, Slash + 1);
+  // A failed write has shown its error; the field is written all the same.
+  SavePictureToFile(Picture, Directory + Name, Kind);
+
+  std::u16string Quoted;
+  for (const char16_t C : Name) {
+    if (C == u'{' || C == u'}') Quoted += u'\\';
+    Quoted += C;
+  }
+  return u"{\\field{\\*\\fldinst { INCLUDEPICTURE \"" + Quoted +
+         u"\" \\\\* MERGEFORMAT \\\\d }}{\\fldrslt {}}}";
+}
+
+}  // namespace
+
+std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view TagText) {
+  std::u16string Name, Argument, Rest;
+  SplitFunction(TagText, Name, Argument, Rest);
+  const size_t Colon = Argument.find(u':');
+  const std::u16string Source = Argument.substr(0, Colon);
+  // The parameters follow the source inside the parentheses or stand behind them.
+  const std::u16string_view Carrier = !Rest.empty() ? std::u16string_view(Rest) : Argument;
+  std::u16string_view Params;
+  if (const size_t First = Carrier.find(u':'); First != npos) {
+    const size_t Second = Carrier.find(u':', First + 1);
+    Params = Carrier.substr(First + 1, Second == npos ? npos : Second - First - 1);
+  }
+
+  std::u16string Value;
+  bool Replaced = GetVariableValue(Source, Value);
+  std::u16string Result;
+  if (FOnGetPictureContent) {
+    TBitmap Bmp;
+    FOnGetPictureContent(this, Value, &Bmp);
+    if (Bmp.Width() > 0) {
+      Result = BuildPictureRTF(-1, nullptr, Params, &Bmp, u"");
+      Replaced = false;
+    }
+  }
+  if (Replaced) Result = BuildPictureRTF(-1, nullptr, Params, nullptr, Value);
+  return Result;
+}
+
+std::u16string DEZIDizezu2::BuildPictureRTF(int DSIndex, TField* Field, std::u16string_view Params,
+                                            TBitmap* Bmp, std::u16string_view FileName) {
+  ConnectLastPictureFileName();
+  try {
+    TPicture Picture;
+    TPictureKind Kind = pkNone;
+    if (Field) {
+      if (Field->IsNull()) return u"";
+      Kind = LoadPictureFromField(Field->AsBytes(), Picture);
+      if (Kind == pkUnreadable) throw Exception(std::u16string(kBadPictureFormat));
+    } else if (!FileName.empty()) {
+      const std::u16string File(FileName);
+      if (!FileExists(File)) throw Exception(FormatMessageS(kFileNotFound, File));
+      Kind = LoadPictureFromFile(Picture, File, true);
+      if (Kind == pkUnreadable) throw Exception(std::u16string(kBadPictureFormat));
+    } else if (Bmp) {
+      Picture.AssignBitmap(*Bmp);
+    } else {
+      throw Exception(std::u16string(kErrorInInputParameters));
+    }
+    const TPictureParams P = ReadPictureParams(Params, Kind, FormatSettings);
+    if (P.Rotation != 0) RotatePicture(Picture, P.Rotation);
+    if (P.Embed) return EmbedPictureRTF(Picture, P);
+    // Twips to pixels at 96 to the inch.
+    if (P.Width > 0 || P.Height > 0)
+      ResizePicture(Picture, P.Width * 4 / 60, P.Height * 4 / 60, P.Enlarge);
+    return LinkPictureRTF(*this, DSIndex, Field, Picture, P.Kind, P.NameExpression);
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+}
