@@ -1,0 +1,52 @@
+// A report with embedded and linked pictures and a barcode, opened by a real RTF reader:
+// LibreOffice converts it to PDF and to PNG headless. Skipped when LibreOffice is absent.
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/bitmap.h"
+#include "tests/platform/picture_samples.h"
+#include "tests/report/render_fixture.h"
+
+namespace {
+
+std::string Office() {
+  for (const char* Name : {"soffice", "libreoffice"})
+    if (std::system(("command -v " + std::string(Name) + " >/dev/null 2>&1").c_str()) == 0)
+      return Name;
+  return "";
+}
+
+class PictureOffice : public TRenderTest {};
+
+TEST_F(PictureOffice, ReportOpensWithItsPictures) {
+  const std::string Soffice = Office();
+  if (Soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  Rep.SetTemplateFormat(tfRTF);
+  Rep.SetOutputFile(U16(Dir.File("report.rtf")));
+  Rep.SetVariables({u"Logo=" + U16(Dir.Write("logo.png", EncodePng(SampleBitmap(120, 80, true))))});
+  Render(u"{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0 Embedded: \\\\picture(Logo):insertinrtf\\\\\\par "
+         u"Linked: \\\\picture(Logo):w=60\\\\\\par "
+         u"Barcode: \\\\barcode(\"CODE39\"):type=Code39;showcode;insertinrtf;saveaspng\\\\\\par }");
+  const std::string Folder = Dir.Path().string();
+  const std::string Convert = "cd '" + Folder + "' && HOME='" + Folder + "' timeout 120 " + Soffice +
+                              " --headless --convert-to ";
+  ASSERT_EQ(std::system((Convert + "pdf report.rtf >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((Convert + "png report.rtf >/dev/null 2>&1").c_str()), 0);
+  const std::string Pdf = ReadBytes(Dir.File("report.pdf"));
+  // Three pictures: embedded, linked (ExtPic1.png beside the report) and the barcode.
+  size_t Images = 0;
+  for (const char* Key : {"/Subtype/Image", "/Subtype /Image"})
+    for (size_t P = Pdf.find(Key); P != std::string::npos; P = Pdf.find(Key, P + 1)) ++Images;
+  EXPECT_GE(Images, 3u);
+  // The page as a picture: some dark pixels where the bars are.
+  const TBitmap Page = DecodePng(ReadBytes(Dir.File("report.png")));
+  size_t Dark = 0;
+  for (int Y = 0; Y < Page.Height(); ++Y)
+    for (int X = 0; X < Page.Width(); ++X) {
+      const TColor C = Page.Pixel(X, Y);
+      Dark += ColorR(C) < 64 && ColorG(C) < 64 && ColorB(C) < 64;
+    }
+  EXPECT_GT(Dark, 100u);
+}
+
+}  // namespace
