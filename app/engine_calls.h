@@ -1,5 +1,5 @@
-// The main window's calls into the report engine, in a unit of their own: the engine's header
-// and the kit's cannot share one translation unit (both declare a global TNotifyEvent).
+// The main window's calls into the report engine, in a unit of their own, so the window's
+// sources include only Qt and the kit.
 #pragma once
 
 #include <string>

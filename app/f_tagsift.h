@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-// The engine's header and the kit's both declare a global TNotifyEvent, so this header and
-// f_tagsift.cpp reach the engine only through app/engine_calls.h.
+// This header and f_tagsift.cpp reach the engine only through app/engine_calls.h.
 class DEZIDizezu2;
 using TStrings = std::vector<std::u16string>;
 

@@ -37,7 +37,7 @@ enum TMemoFormat { mfText, mfRTF, mfAutoDetect, mfRTFLine, mfPlain };
 enum TActionAfter { aaNone, aaShow, aaPrint };
 
 // Events. The first argument is the component that fires them.
-using TNotifyEvent = std::function<void(DEZIDizezu2* Sender)>;
+using TReportNotifyEvent = std::function<void(DEZIDizezu2* Sender)>;
 using TReportProcessEvent = std::function<void(DEZIDizezu2* Sender, int RecNbr, bool& Abort)>;
 using TUserCalc = std::function<void(DEZIDizezu2* Sender, std::u16string& CalcStr, bool& Replace)>;
 using TUserCalcParams =
@@ -119,7 +119,7 @@ class DEZIDizezu2 {
   bool FExtractEOLAfterIf = false;
   TActionAfter FActionAfter = aaShow;
   bool FShowMaximized = false;
-  TNotifyEvent FOnReadInfo;
+  TReportNotifyEvent FOnReadInfo;
   TUserCalc FOnUserCalc;
   TUserCalcParams FOnUserCalcParams;
   TOnGetPictureContent FOnGetPictureContent;
@@ -188,7 +188,7 @@ class DEZIDizezu2 {
   void SetActionAfter(TActionAfter V) { FActionAfter = V; }
   bool ShowMaximized() const { return FShowMaximized; }
   void SetShowMaximized(bool V) { FShowMaximized = V; }
-  void SetOnReadInfo(TNotifyEvent V) { FOnReadInfo = std::move(V); }
+  void SetOnReadInfo(TReportNotifyEvent V) { FOnReadInfo = std::move(V); }
   void SetOnUserCalc(TUserCalc V) { FOnUserCalc = std::move(V); }
   void SetOnUserCalcParams(TUserCalcParams V) { FOnUserCalcParams = std::move(V); }
   void SetOnGetPictureContent(TOnGetPictureContent V) { FOnGetPictureContent = std::move(V); }

@@ -8,7 +8,10 @@ if [ -x "$BUILD/app/tagsift" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DIS
 fi
 [ -x "$BUILD/app/tagsift" ] && echo "tagsift needs a display (DISPLAY or WAYLAND_DISPLAY); checking examples/ on the command line instead."
 shopt -s nullglob
-templates=(examples/*.rtf examples/*.txt)
+templates=()
+for f in examples/*.rtf examples/*.txt; do
+  [ "$(basename "$f")" = CMakeLists.txt ] || templates+=("$f")
+done
 rc=0
 "$BUILD/cli/tagsift-cli" check "${templates[@]}" || rc=$?
 # 1 means suspicious tags were found, which is a result, not a failure.
