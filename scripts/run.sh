@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the desktop program when a display is available; otherwise checks the example
-# templates on the command line.
+# templates on the command line and renders the example report from the shop database.
 set -euo pipefail
 BUILD=${1:-build}
 if [ -x "$BUILD/app/tagsift" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
@@ -15,4 +15,11 @@ done
 rc=0
 "$BUILD/cli/tagsift-cli" check "${templates[@]}" || rc=$?
 # 1 means suspicious tags were found, which is a result, not a failure.
-[ "$rc" -le 1 ]
+[ "$rc" -le 1 ] || exit "$rc"
+if [ -f "$BUILD/examples/shop.db" ]; then
+  out="${TMPDIR:-/tmp}/tagsift-orders.rtf"
+  "$BUILD/cli/tagsift-cli" render examples/orders.rtf -o "$out" --db "$BUILD/examples/shop.db" \
+    --query "A=SELECT o.id, o.number, c.name AS customer, o.paid FROM orders o JOIN customers c ON c.id = o.customer_id ORDER BY o.id" \
+    --query "B=SELECT * FROM invoice_lines ORDER BY order_id, code"
+  echo "Rendered examples/orders.rtf from the shop database into $out"
+fi
