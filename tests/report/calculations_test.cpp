@@ -279,3 +279,68 @@ TEST_F(Calculations, AggregatesEndWithTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Orders and their lines through whole runs: totals registered by sections, read in records
+// and footers, per order and over all orders, together with inline conditions.
+class OrderTotals : public TRenderTest {
+ protected:
+  void SetUp() override {
+    TRenderTest::SetUp();
+    Orders = MakeDataSet({{u"Id", ftInteger}, {u"Net", ftFloat}, {u"Vat", ftFloat}},
+                         {{1, 10.0, 2.0}, {2, 20.0, 4.0}, {3, 5.0, 1.0}}, u"Orders");
+    Lines = MakeDataSet({{u"OrderId", ftInteger}, {u"Amount", ftFloat}, {u"Note", ftString}},
+                        {{1, 4.0, u"a"}, {1, 6.0, u"b"}, {2, 20.0, u"c"}, {3, 2.0, u"d"},
+                         {3, 3.0, u"zzz"}},
+                        u"Lines");
+  }
+  TMemoryDataSet* Orders = nullptr;
+  TMemoryDataSet* Lines = nullptr;
+};
+
+TEST_F(OrderTotals, TotalsPerOrderAndOverAllOrders) {
+  const std::u16string Template =
+      u"\\\\scan(A);calc(Gross=A.Net+A.Vat)\\\\\r\n"
+      u"#\\\\A.Id\\\\ \\\\=Sum[Gross]\\\\:"
+      u"\\\\scan(B);nofirst;while(B.OrderId = A.Id);calc(Amount, Len=strlen[B.Note])\\\\"
+      u" \\\\B.Amount\\\\\\\\iif(B.Amount > 5)\\\\!\\\\endiif\\\\=\\\\=Sum[B.Amount]\\\\"
+      u"\\\\scanfooter(B)\\\\"
+      u" | \\\\=Sum[B.Amount]\\\\ \\\\=Min[B.Amount]\\\\ \\\\=Max[B.Amount]\\\\ \\\\=Avg[B.Amount]\\\\"
+      u" \\\\=GrandSum[B.Amount]\\\\ \\\\=GrandMin[B.Amount]\\\\ \\\\=GrandCount[Len]\\\\"
+      u"\r\n\\\\endscan(B)\\\\"
+      u"\\\\scanfooter(A)\\\\"
+      u"gross \\\\=Sum[Gross]:0.00\\\\ avg \\\\=Avg[Gross]:0.0\\\\ lines \\\\=GrandSum[B.Amount]\\\\"
+      u" chars \\\\=Sum[Len]\\\\\r\n"
+      u"\\\\endscan(A)\\\\";
+  EXPECT_EQ(Render(Template, {Orders, Lines}),
+            u"#1 12: 4=4 6!=10 | 10 4 6 5 10 4 2\r\n"
+            u"#2 36: 20!=20 | 20 20 20 20 30 4 3\r\n"
+            u"#3 42: 2=2 3=5 | 5 2 3 2.5 35 2 5\r\n"
+            u"gross 42.00 avg 14.0 lines 35 chars 4\r\n");
+}
+
+TEST_F(OrderTotals, SkippedRecordsAreNotCountedAndEmptySectionsAverageZero) {
+  EXPECT_EQ(Render(u"\\\\scan(B);skipif(B.Amount < 4);calc(Amount)\\\\\\\\B.Note\\\\"
+                   u"\\\\scanfooter(B)\\\\ \\\\=Count[B.Amount]\\\\ \\\\=Sum[B.Amount]\\\\"
+                   u"\\\\endscan(B)\\\\",
+                   {Orders, Lines}),
+            u"abc 3 30");
+  auto* None = MakeDataSet({{u"Amount", ftFloat}}, {}, u"None");
+  EXPECT_EQ(Render(u"\\\\scan(A);calc(Amount)\\\\x\\\\scanfooter(A)\\\\"
+                   u"\\\\=Avg[A.Amount]\\\\ \\\\=Count[A.Amount]\\\\\\\\endscan(A)\\\\",
+                   {None}),
+            u"0 0");
+}
+
+TEST_F(OrderTotals, FailingTotalsAndResetcalc) {
+  EXPECT_EQ(RenderError<TReportException>(
+                u"\\\\scan(B);calc(R=B.Amount/(B.OrderId-1))\\\\x\\\\endscan(B)\\\\", {Orders, Lines}),
+            u"Bad format of template file.\r\nCalculation error in database field \"B.AMOUNT/(B.ORDERID-1)\".");
+  EXPECT_EQ(RenderError<TReportException>(
+                u"\\\\scan(B);calc(Amount)\\\\\\\\endscan(B)\\\\\\\\resetcalc\\\\\\\\=Sum[B.Amount]\\\\",
+                {Orders, Lines}),
+            u"Bad format of template file.\r\nCalculation error in database field \"B.Amount\".");
+}
+
+}  // namespace
