@@ -61,7 +61,13 @@ inline size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, s
   const char16_t First = UpperUnit(Needle[0]);
   const char16_t FirstLower = LowerUnit(Needle[0]);
   const size_t Last = Text.size() - Needle.size();
+  const bool Caseless = First == FirstLower;
   for (size_t I = From; I <= Last; ++I) {
+    if (Caseless) {
+      // A first character without case (a backslash, as every tag pattern has): jump to it.
+      I = Text.find(First, I);
+      if (I == npos || I > Last) return npos;
+    }
     const char16_t C = Text[I];
     if (C != First && C != FirstLower && UpperUnit(C) != First) continue;
     size_t K = 1;
