@@ -22,4 +22,8 @@ if [ -f "$BUILD/examples/shop.db" ]; then
     --query "A=SELECT o.id, o.number, c.name AS customer, o.paid FROM orders o JOIN customers c ON c.id = o.customer_id ORDER BY o.id" \
     --query "B=SELECT * FROM invoice_lines ORDER BY order_id, code"
   echo "Rendered examples/orders.rtf from the shop database into $out"
+  card="${TMPDIR:-/tmp}/tagsift-customer-card.txt"
+  "$BUILD/cli/tagsift-cli" render examples/customer_card.txt -o "$card" --db "$BUILD/examples/shop.db" \
+    --query "A=SELECT * FROM customers WHERE id = 1" --var "Shop=Tagsift Stationery"
+  cat "$card"
 fi
