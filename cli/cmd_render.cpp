@@ -63,6 +63,8 @@ void Configure(DEZIDizezu2& Rep, const TRenderOptions& O) {
                         : O.TemplateFormat == "text" ? tfText
                                                      : tfAutoDetect);
   Rep.FormatSettings = O.Locale ? LocaleFormatSettings(*O.Locale) : EnvironmentFormatSettings();
+  // Text comparisons in conditions collate like the chosen locale too.
+  if (O.Locale) Rep.CollationLocale = *O.Locale;
   if (O.TxtCodePage) Rep.SetTxtCodePage(*O.TxtCodePage);
   if (O.DefaultCharset) Rep.SetDefaultCharset(*O.DefaultCharset);
   if (O.DateFormat) Rep.SetDefaultDateFormat(FromUtf8(*O.DateFormat));
