@@ -365,10 +365,8 @@ class DEZIDizezu2 {
   // Segment callback: applies SeekInfo to one stretch.
   static void ApplySeekInfo(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
 
-  // ---- Routines of the later stages (sections, conditions, calculations, includes, pictures,
-  // barcodes, numbers in words). Until a stage is built its routines are placeholders in
-  // pending_routines.cpp that throw ERoutinePending (report/engine_internal.h): the tag or
-  // start tag then stays as written. ----
+  // ---- Sections, conditions, calculations, includes, pictures, barcodes, numbers in words:
+  // the routines the block loop and the tag evaluator hand their tags to. ----
   // Rest begins with "\\scan": removes the whole section from the front of Rest and returns
   // its expansion.
   std::u16string ProcessScan(std::u16string_view& Rest);

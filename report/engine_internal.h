@@ -119,10 +119,3 @@ std::u16string ExceptionMessage(const std::exception& E);
 
 }  // namespace engine
 
-// Thrown by a routine of the engine that a later stage fills in (report/pending_routines.cpp).
-// It is no Exception on purpose: nothing that turns failures into markers may catch it. The
-// tag evaluator catches it and leaves the tag as written; the block loop leaves the section
-// or inline-if start tag as written and goes on behind it.
-struct ERoutinePending {
-  const char* Routine;
-};

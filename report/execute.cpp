@@ -210,22 +210,18 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
     const size_t StartLength = ScanFirst ? kScanStart.size() : kIifStart.size();
     const size_t Before = Rest.size();
     bool Moved = false;
-    try {
-      if (ScanFirst) {
-        std::u16string Expansion = ProcessScan(Rest);
-        if ((Moved = Rest.size() < Before)) {
-          Result += Expansion;
-          Block.ContinueWith(Rest);
-        }
-      } else {
-        const std::u16string Branch = ProcessInlineIf(Rest);
-        if ((Moved = Branch.size() + Rest.size() < Before)) Block.PutBack(Branch, Rest);
+    if (ScanFirst) {
+      std::u16string Expansion = ProcessScan(Rest);
+      if ((Moved = Rest.size() < Before)) {
+        Result += Expansion;
+        Block.ContinueWith(Rest);
       }
-    } catch (const ERoutinePending&) {
+    } else {
+      const std::u16string Branch = ProcessInlineIf(Rest);
+      if ((Moved = Branch.size() + Rest.size() < Before)) Block.PutBack(Branch, Rest);
     }
     if (!Moved) {
-      // Not built yet (or nothing consumed): the start tag stays as written and the loop goes
-      // on behind it.
+      // Nothing consumed: the start tag stays as written and the loop goes on behind it.
       const size_t End = StartTagEnd(Block.Rest(), StartLength);
       Result.append(Block.Rest().substr(0, End));
       Block.Skip(End);

@@ -239,9 +239,5 @@ std::u16string DEZIDizezu2::ConvertScientific(std::u16string Text) const {
 std::u16string DEZIDizezu2::GetFieldTagValue(std::u16string_view FieldTag) {
   if (!IsFieldTagText(FieldTag)) return u"";
   WireEvaluator();
-  try {
-    return GetFieldValue(FieldTag[0] - u'A', FieldTag.substr(2), u"");
-  } catch (const ERoutinePending&) {
-    return u"";
-  }
+  return GetFieldValue(FieldTag[0] - u'A', FieldTag.substr(2), u"");
 }

@@ -46,77 +46,71 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
   std::u16string Text = DecodeRtfHexEscapes(Content);
   if (!Text.empty() && (IsBlank(Text.front()) || IsBlank(Text.back()))) Text = Trim(Text);
   if (Text.size() <= 1) return false;
-  try {
-    for (size_t M = 0; M < std::size(kMoves); ++M) {
-      if (!StartsWithNoCase(Text, kMoves[M])) continue;
-      const int Index = ReadDataSetArgument(Text);
-      if (Index < 0) return true;
-      switch (TMove(M)) {
-        case mvNext: GoNext(Index); break;
-        case mvPrior: GoPrior(Index); break;
-        case mvFirst: GoFirst(Index); break;
-        case mvLast: GoLast(Index); break;
-        case mvGetBookmark: SaveBookmark(Index); break;
-        case mvGotoBookmark: RestoreBookmark(Index); break;
-      }
-      return true;
+  for (size_t M = 0; M < std::size(kMoves); ++M) {
+    if (!StartsWithNoCase(Text, kMoves[M])) continue;
+    const int Index = ReadDataSetArgument(Text);
+    if (Index < 0) return true;
+    switch (TMove(M)) {
+      case mvNext: GoNext(Index); break;
+      case mvPrior: GoPrior(Index); break;
+      case mvFirst: GoFirst(Index); break;
+      case mvLast: GoLast(Index); break;
+      case mvGetBookmark: SaveBookmark(Index); break;
+      case mvGotoBookmark: RestoreBookmark(Index); break;
     }
-    if (StartsWithNoCase(Text, u"picture")) {
-      Value = ProcessPictureTag(Text);
-      return true;
-    }
-    if (StartsWithNoCase(Text, u"barcode")) {
-      Value = ProcessBarcodeTag(Text);
-      return true;
-    }
-    if (EqualsNoCase(Text, u"resetcalc")) {
-      ClearCalcFields();
-      return true;
-    }
-    if (StartsWithNoCase(Text, u"defvar")) {
-      DefineVariable(*this, Text);
-      return true;
-    }
-    if (EqualsNoCase(Text, u"listallfields")) {
-      Value = ListAllFields(*this);
-      return true;
-    }
-
-    // A value tag.
-    std::u16string Rest = Text;
-    int LeftWidth = 0, RightWidth = 0;
-    const std::u16string Format = SplitFormatPart(Rest, LeftWidth, RightWidth);
-    bool Handled = true;
-    if (Rest.empty()) {
-      // nothing: an empty value
-    } else if (StartsWithNoCase(Rest, u"seplist")) {
-      Value = SepList(*this, Rest);
-    } else if (StartsWithNoCase(Rest, u"firstvalue")) {
-      Value = FirstValue(*this, Rest);
-    } else if (StartsWithNoCase(Rest, u"case(")) {
-      Value = EvaluateCase(Rest);
-    } else if (StartsWithNoCase(Rest, u"numtotext")) {
-      Value = ProcessNumToTextTag(Rest, Format);
-    } else if (StartsWithNoCase(Rest, u"str_")) {
-      Value = StringFunction(*this, Rest);
-    } else if (Rest[0] == u'=') {
-      Value = FormatCalcValue(std::u16string_view(Rest).substr(1),
-                              Format.empty() ? FDefaultCalcFormat : Format);
-    } else if (IsFieldTagText(Rest)) {
-      Value = GetFieldValue(Rest[0] - u'A', std::u16string_view(Rest).substr(2), Format);
-    } else {
-      Handled = GetVariableValue(Rest, Value);
-      // A value without a doubled backslash holds no tag and no inline-if block.
-      if (Handled && Value.find(u"\\\\") != std::u16string::npos)
-        Value = ProcessTags(Value, tmEvaluate, true);
-    }
-    ApplyWidth(Value, LeftWidth, RightWidth);
-    return Handled;
-  } catch (const ERoutinePending&) {
-    // A later stage builds this routine; until then the tag stays as written.
-    Value = std::move(Text);
-    return false;
+    return true;
   }
+  if (StartsWithNoCase(Text, u"picture")) {
+    Value = ProcessPictureTag(Text);
+    return true;
+  }
+  if (StartsWithNoCase(Text, u"barcode")) {
+    Value = ProcessBarcodeTag(Text);
+    return true;
+  }
+  if (EqualsNoCase(Text, u"resetcalc")) {
+    ClearCalcFields();
+    return true;
+  }
+  if (StartsWithNoCase(Text, u"defvar")) {
+    DefineVariable(*this, Text);
+    return true;
+  }
+  if (EqualsNoCase(Text, u"listallfields")) {
+    Value = ListAllFields(*this);
+    return true;
+  }
+
+  // A value tag.
+  std::u16string Rest = Text;
+  int LeftWidth = 0, RightWidth = 0;
+  const std::u16string Format = SplitFormatPart(Rest, LeftWidth, RightWidth);
+  bool Handled = true;
+  if (Rest.empty()) {
+    // nothing: an empty value
+  } else if (StartsWithNoCase(Rest, u"seplist")) {
+    Value = SepList(*this, Rest);
+  } else if (StartsWithNoCase(Rest, u"firstvalue")) {
+    Value = FirstValue(*this, Rest);
+  } else if (StartsWithNoCase(Rest, u"case(")) {
+    Value = EvaluateCase(Rest);
+  } else if (StartsWithNoCase(Rest, u"numtotext")) {
+    Value = ProcessNumToTextTag(Rest, Format);
+  } else if (StartsWithNoCase(Rest, u"str_")) {
+    Value = StringFunction(*this, Rest);
+  } else if (Rest[0] == u'=') {
+    Value = FormatCalcValue(std::u16string_view(Rest).substr(1),
+                            Format.empty() ? FDefaultCalcFormat : Format);
+  } else if (IsFieldTagText(Rest)) {
+    Value = GetFieldValue(Rest[0] - u'A', std::u16string_view(Rest).substr(2), Format);
+  } else {
+    Handled = GetVariableValue(Rest, Value);
+    // A value without a doubled backslash holds no tag and no inline-if block.
+    if (Handled && Value.find(u"\\\\") != std::u16string::npos)
+      Value = ProcessTags(Value, tmEvaluate, true);
+  }
+  ApplyWidth(Value, LeftWidth, RightWidth);
+  return Handled;
 }
 
 void DEZIDizezu2::SplitFunction(std::u16string_view Text, std::u16string& Name,

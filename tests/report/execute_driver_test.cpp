@@ -111,23 +111,6 @@ TEST_F(Execute, ReadsTheTemplateFileWithoutTheEvent) {
   }
 }
 
-TEST_F(Execute, SectionsAndInlineIfsStayAsWrittenUntilTheirStageIsBuilt) {
-  std::u16string_view Probe;
-  const bool ScanPending = IsPending([&] { Rep.ProcessScan(Probe); });
-  const bool IifPending = IsPending([&] { Rep.ProcessInlineIf(Probe); });
-  if (!ScanPending && !IifPending) GTEST_SKIP() << "sections and inline-if blocks are built";
-  auto* Data = MakeDataSet({{u"N", ftString}}, {{u"one"}, {u"two"}});
-  if (ScanPending) {
-    EXPECT_EQ(Render(u"\\\\scan(A)\\\\[\\\\A.N\\\\]\\\\endscan(A)\\\\|\\\\SCAN", {Data}),
-              u"\\\\scan(A)\\\\[one]\\\\endscan(A)\\\\|\\\\SCAN");
-  }
-  if (IifPending) {
-    EXPECT_EQ(Render(u"\\\\iif(A.N = \"one\")\\\\\\\\A.N\\\\\\\\elseiif\\\\x\\\\endiif\\\\|\\\\IIF",
-                     {Data}),
-              u"\\\\iif(A.N = \"one\")\\\\one\\\\elseiif\\\\x\\\\endiif\\\\|\\\\IIF");
-  }
-}
-
 TEST_F(Execute, ReportProcessEventsAndModifyBeforeSave) {
   Rep.SetOnModifyBeforeSave([](DEZIDizezu2*, std::u16string& Text) { Text += u"!"; });
   Rep.SetActionAfter(aaShow);

@@ -70,18 +70,6 @@ class TRenderTest : public ::testing::Test {
   std::vector<std::unique_ptr<TMemoryDataSet>> FDataSets;
 };
 
-// True while Call reaches a routine that a later stage of the engine has not built yet.
-template <class F>
-bool IsPending(F&& Call) {
-  try {
-    Call();
-  } catch (const ERoutinePending&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
-
 // A UI whose yes/no answers are scripted and whose calls are recorded.
 class TScriptedUi : public TUiServices {
  public:

@@ -116,25 +116,6 @@ TEST_F(TagEvaluator, NavigationMovesTheDataSetAndItsEndFlag) {
   }
 }
 
-TEST_F(TagEvaluator, TagsOfRoutinesNotBuiltYetStayAsWritten) {
-  DEZIDizezu2& R = Rep;
-  const struct { const char16_t* Tag; std::function<void()> Routine; } kCases[] = {
-      {u"\\\\=1+2\\\\", [&] { R.FormatCalcValue(u"1", u""); }},
-      {u"\\\\=A.Qty:0.00\\\\", [&] { R.FormatCalcValue(u"1", u""); }},
-      {u"\\\\case(A.Qty; =3, x)\\\\", [&] { R.EvaluateCase(u"case(1; =1, x)"); }},
-      {u"\\\\numtotext(12)\\\\", [&] { R.ProcessNumToTextTag(u"numtotext(12)", u""); }},
-      {u"\\\\picture(x.bmp)\\\\", [&] { R.ProcessPictureTag(u"picture(x.bmp)"); }},
-      {u"\\\\barcode(A.Code)\\\\", [&] { R.ProcessBarcodeTag(u"barcode(A.Code)"); }},
-  };
-  int Checked = 0;
-  for (const auto& C : kCases) {
-    if (!IsPending(C.Routine)) continue;
-    EXPECT_EQ(Render(C.Tag, {People}), C.Tag) << ToUtf8(C.Tag);
-    ++Checked;
-  }
-  if (Checked == 0) GTEST_SKIP() << "every routine of this table is built";
-}
-
 TEST_F(TagEvaluator, ResetcalcLeavesNothing) {
   EXPECT_EQ(Render(u"[\\\\resetcalc\\\\]"), u"[]");
 }
