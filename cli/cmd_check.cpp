@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "platform/codepage.h"
 #include "platform/utf.h"
@@ -21,20 +22,6 @@ struct TCheckOptions {
   int CodePage = 0;
   std::vector<std::string> Files;
 };
-
-// The message's lines (CR LF, CR or LF separated) joined by "\n".
-std::string MessageLines(const std::u16string& Message) {
-  std::u16string Out;
-  for (size_t I = 0; I < Message.size(); ++I) {
-    if (Message[I] == u'\r') {
-      if (I + 1 < Message.size() && Message[I + 1] == u'\n') ++I;
-      Out += u'\n';
-    } else {
-      Out += Message[I];
-    }
-  }
-  return ToUtf8(Out);
-}
 
 // Runs the check on one file; false with Error set when it fails.
 bool CheckFile(const TCheckOptions& O, const std::string& File, TStrings& Tags,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
@@ -17,19 +18,6 @@ struct TClearOptions {
   int CodePage = 0;
   std::vector<std::string> Files;
 };
-
-std::string MessageLines(const std::u16string& Message) {
-  std::u16string Out;
-  for (size_t I = 0; I < Message.size(); ++I) {
-    if (Message[I] == u'\r') {
-      if (I + 1 < Message.size() && Message[I + 1] == u'\n') ++I;
-      Out += u'\n';
-    } else {
-      Out += Message[I];
-    }
-  }
-  return ToUtf8(Out);
-}
 
 int RunClear(const TClearOptions& O) {
   if (O.CodePage) SetAnsiCodePage(O.CodePage);

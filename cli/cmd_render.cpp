@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "data/dataset.h"
 #include "platform/codepage.h"
@@ -33,20 +34,6 @@ struct TRenderOptions {
   std::optional<int> Copies;
   std::optional<int> MaxSectionRows;
 };
-
-// The message's lines (CR LF, CR or LF separated) joined by "\n".
-std::string MessageLines(const std::u16string& Message) {
-  std::u16string Out;
-  for (size_t I = 0; I < Message.size(); ++I) {
-    if (Message[I] == u'\r') {
-      if (I + 1 < Message.size() && Message[I + 1] == u'\n') ++I;
-      Out += u'\n';
-    } else {
-      Out += Message[I];
-    }
-  }
-  return ToUtf8(Out);
-}
 
 TMemoFormat MemoFormatFromName(const std::string& Name) {
   if (Name == "text") return mfText;
