@@ -48,14 +48,6 @@ struct TBarcodeParams {
   int FontSize = 0;  // 0: chosen from the barcode's size
 };
 
-// The text between an item's first "=" and the next one (or its end), as written.
-std::u16string ItemValue(std::u16string_view Item) {
-  const size_t Eq = Item.find(u'=');
-  if (Eq == npos) return u"";
-  const size_t Next = Item.find(u'=', Eq + 1);
-  return std::u16string(Item.substr(Eq + 1, Next == npos ? npos : Next - Eq - 1));
-}
-
 // Reads the barcode's own items; the picture parameters among them are the worker's.
 TBarcodeParams ReadBarcodeParams(std::u16string_view Text) {
   TBarcodeParams P;
@@ -67,11 +59,11 @@ TBarcodeParams ReadBarcodeParams(std::u16string_view Text) {
     From = To + 1;
     if (Item.empty()) break;
     if (StartsWithNoCase(Item, u"type")) {
-      P.TypeName = ItemValue(Item);
+      P.TypeName = std::u16string(ItemValue(Item));
     } else if (EqualsNoCase(Item, u"showcode")) {
       P.ShowCode = true;
     } else if (StartsWithNoCase(Item, u"fontname")) {
-      P.FontName = ItemValue(Item);
+      P.FontName = std::u16string(ItemValue(Item));
     } else if (StartsWithNoCase(Item, u"fontsize")) {
       if (!TryStrToInt(ItemValue(Item), P.FontSize)) P.FontSize = 0;
     }

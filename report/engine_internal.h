@@ -91,6 +91,15 @@ inline std::u16string_view TrimView(std::u16string_view S) {
 
 inline std::u16string Trim(std::u16string_view S) { return std::u16string(TrimView(S)); }
 
+// The value of a tag option item "name=value": the text between its first "=" and the next
+// one (or its end), as written; empty without "=".
+inline std::u16string_view ItemValue(std::u16string_view Item) {
+  const size_t Eq = Item.find(u'=');
+  if (Eq == std::u16string_view::npos) return {};
+  const size_t Next = Item.find(u'=', Eq + 1);
+  return Item.substr(Eq + 1, Next == std::u16string_view::npos ? Next : Next - Eq - 1);
+}
+
 // Replaces every occurrence of Old (not empty) by New, left to right, in one pass.
 std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
                           std::u16string_view New, bool IgnoreCase);

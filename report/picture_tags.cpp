@@ -66,14 +66,6 @@ std::u16string NormalizeDecimalSeparator(std::u16string_view Text, const TFormat
   return Out;
 }
 
-// The text between an item's first "=" and the next one (or its end).
-std::u16string_view ItemValue(std::u16string_view Item) {
-  const size_t Eq = Item.find(u'=');
-  if (Eq == npos) return {};
-  const size_t Next = Item.find(u'=', Eq + 1);
-  return Item.substr(Eq + 1, Next == npos ? npos : Next - Eq - 1);
-}
-
 // Whole points as twips; 0 for anything else, also for sizes no int can hold.
 int TwipsFromPoints(std::u16string_view Value) {
   int Points = 0;
