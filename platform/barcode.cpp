@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/exception.h"
+#include "platform/font_text.h"
 #include "platform/utf.h"
 
 const char16_t* const kBarcodeTypeNames[bcTypeUndefined + 1] = {
@@ -274,33 +275,72 @@ void TBarcodePainter::FitToWidth(int Width) { ModuleWidth = std::max(1, Width / 
 
 int TBarcodePainter::DrawnWidth() const { return Modules() * EffectiveModuleWidth(ModuleWidth); }
 
+namespace {
+
+// The human-readable line: in a real font where one is installed, else zint's bitmap text.
+struct TLabel {
+  std::optional<TTextFont> Font;
+  std::u16string Text;
+  TTextExtent Extent;
+  TBitmap ZintInk;
+  int Width() const { return Font ? Extent.Width : ZintInk.Width(); }
+  int Height() const { return Font ? Extent.Height() : ZintInk.Height(); }
+  bool Empty() const { return Width() == 0 || Height() == 0; }
+  void Paint(TBitmap& Canvas, int Left, int Top) const {
+    if (Font)
+      Font->Draw(Canvas, Left, Top + Extent.Ascent, Text, clBlack);
+    else
+      PaintInk(ZintInk, Canvas, Left, Top);
+  }
+};
+
+// Font sizes are points at 96 pixels per inch; larger than 1000 points is no longer text.
+int PointsToPixels(int Points) { return (std::clamp(Points, 1, 1000) * 96 + 36) / 72; }
+
+TLabel MakeLabel(const std::u16string& Text, const TBarcodeFont& Font, bool AutoFontSize,
+                 int Width, int Height) {
+  TLabel L;
+  L.Text = Text;
+  // Automatic sizing fills the barcode's width with the text, up to a quarter of its height.
+  L.Font = AutoFontSize ? FitTextFont(Font.Name, Text, Width, std::max(1, Height / 4))
+                        : TTextFont::Find(Font.Name, PointsToPixels(Font.Size));
+  if (L.Font) {
+    L.Extent = L.Font->Measure(Text);
+    return L;
+  }
+  // zint's text is about 7 pixels high per unit of scale; the largest half step that fits
+  // is chosen from the size at scale 1.
+  const std::string Readable = ToUtf8(Text);
+  const TBitmap Unit = RenderText(Readable, 1);
+  float Scale = 1;
+  if (AutoFontSize && !Unit.Empty()) {
+    const float Fit = std::min(float(Width) / Unit.Width(),
+                               float(std::max(1, Height / 4)) / Unit.Height());
+    Scale = std::clamp(std::floor(Fit * 2) / 2, 1.0f, 20.0f);
+  } else if (!AutoFontSize && !Unit.Empty()) {
+    // The digits fill about 70 % of the font size.
+    const float CapPixels = PointsToPixels(Font.Size) * 0.7f;
+    Scale = std::clamp(std::round(CapPixels / Unit.Height() * 2) / 2, 1.0f, 20.0f);
+  }
+  L.ZintInk = Scale == 1 ? Unit : RenderText(Readable, Scale);
+  return L;
+}
+
+}  // namespace
+
 void TBarcodePainter::Draw(TBitmap& Canvas) const {
   const zint_symbol* Bars = &this->Bars();
   const int M = EffectiveModuleWidth(ModuleWidth);
   const int Width = Bars->bitmap_width * M;
 
-  TBitmap Label;
+  TLabel Label;
   if (ShowText) {
-    const std::string Readable =
-        Bars->text[0] ? reinterpret_cast<const char*>(Bars->text) : ToUtf8(Text);
-    // zint's text is about 7 pixels high per unit of scale; a point is 4/3 pixel and the
-    // digits fill about 70 % of the font size.
-    // Text size grows with zint's scale; the largest half step that fits is chosen from
-    // the size at scale 1.
-    const TBitmap Unit = RenderText(Readable, 1);
-    float Scale = 1;
-    if (AutoFontSize && !Unit.Empty()) {
-      const float Fit = std::min(float(Width) / Unit.Width(),
-                                 float(std::max(1, Height / 4)) / Unit.Height());
-      Scale = std::clamp(std::floor(Fit * 2) / 2, 1.0f, 20.0f);
-    } else if (!AutoFontSize && !Unit.Empty()) {
-      // A point is 4/3 pixel; the digits fill about 70 % of the font size.
-      const float CapPixels = std::clamp(Font.Size, 1, 1000) * 4.0f / 3.0f * 0.7f;
-      Scale = std::clamp(std::round(CapPixels / Unit.Height() * 2) / 2, 1.0f, 20.0f);
-    }
-    Label = Scale == 1 ? Unit : RenderText(Readable, Scale);
+    // zint's readable text carries what the bars hold (check digits, Code 39's stars).
+    const std::u16string Readable =
+        Bars->text[0] ? FromUtf8(reinterpret_cast<const char*>(Bars->text)) : Text;
+    Label = MakeLabel(Readable, Font, AutoFontSize, Width, Height);
   }
-  const int Gap = Label.Empty() ? 0 : std::max(1, Label.Height() / 3);
+  const int Gap = Label.Empty() ? 0 : std::max(1, Label.Height() / 8);
   const int BarHeight = std::max(1, Height - (Label.Empty() ? 0 : Label.Height() + Gap));
   const bool TextOnTop = TextPosition <= stpTopCenter;
   const int BarTop = Top + (TextOnTop && !Label.Empty() ? Label.Height() + Gap : 0);
@@ -322,5 +362,5 @@ void TBarcodePainter::Draw(TBitmap& Canvas) const {
   if (TextPosition == stpTopRight || TextPosition == stpBottomRight)
     TextLeft = Left + Width - Label.Width();
   const int TextTop = TextOnTop ? Top : BarTop + BarHeight + Gap;
-  PaintInk(Label, Canvas, TextLeft, TextTop);
+  Label.Paint(Canvas, TextLeft, TextTop);
 }

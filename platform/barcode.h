@@ -58,8 +58,7 @@ enum TShowTextPosition {
 };
 
 struct TBarcodeFont {
-  // The text is drawn in zint's own sans-serif face whatever the name says; kept so that
-  // callers can pass the font they were given.
+  // A family name as a desktop knows it; the best installed match draws the text.
   std::u16string Name = u"Verdana";
   int Size = 10;  // points, at 96 pixels per inch
 };

@@ -7,8 +7,11 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libicu-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libzint-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libcli11-dev libfmt-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  zbar-tools
+  # Readers the tests check reports against: barcodes decoded back, reports opened by an
+  # office suite and turned into PDF and PNG.
+  zbar-tools libreoffice-writer-nogui libreoffice-draw-nogui
 )
 
 missing=()

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/barcode.h"
 #include "platform/exception.h"
+#include "platform/font_text.h"
 #include "platform/utf.h"
 
 namespace {
@@ -187,71 +189,119 @@ TEST(BarcodePainter, FitsTheWidthAndPaintsOnlyItsBox) {
   EXPECT_EQ(MaxY, 114);
 }
 
+// Rows of a drawn barcode split into bar rows (ink as wide as the widest row) and text rows
+// (narrower ink); text is anti-aliased, so ink is any dark pixel.
+struct TBands {
+  int BarFirst = -1, BarLast = -1;  // rows
+  int TextTop = -1, TextBottom = -1, TextLeft = -1, TextRight = -1;
+};
+
+TBands FindBands(const TBitmap& B) {
+  auto Dark = [&](int X, int Y) { return ColorR(B.Pixel(X, Y)) < 128; };
+  std::vector<std::pair<int, int>> Spans(B.Height(), {-1, -1});
+  int Widest = 0;
+  for (int Y = 0; Y < B.Height(); ++Y) {
+    for (int X = 0; X < B.Width(); ++X)
+      if (Dark(X, Y)) Spans[Y].second = X, Spans[Y].first = Spans[Y].first < 0 ? X : Spans[Y].first;
+    Widest = std::max(Widest, Spans[Y].second - Spans[Y].first);
+  }
+  TBands R;
+  for (int Y = 0; Y < B.Height(); ++Y) {
+    const auto [First, Last] = Spans[Y];
+    if (First < 0) continue;
+    if (Last - First == Widest) {
+      R.BarLast = Y, R.BarFirst = R.BarFirst < 0 ? Y : R.BarFirst;
+    } else {
+      R.TextBottom = Y, R.TextTop = R.TextTop < 0 ? Y : R.TextTop;
+      R.TextLeft = R.TextLeft < 0 ? First : std::min(R.TextLeft, First);
+      R.TextRight = std::max(R.TextRight, Last);
+    }
+  }
+  return R;
+}
+
+TBitmap DrawWithText(const char16_t* Text, TShowTextPosition Pos, const char16_t* FontName,
+                     int Points, int ModuleWidth, int Height) {
+  TBarcodePainter P;
+  P.Type = bcCode128B;
+  P.Text = Text;
+  P.ShowText = true;
+  P.Font.Name = FontName;
+  P.AutoFontSize = Points == 0;
+  P.Font.Size = Points;
+  P.TextPosition = Pos;
+  P.ModuleWidth = ModuleWidth;
+  P.Height = Height;
+  TBitmap Canvas(P.DrawnWidth(), Height);
+  P.Draw(Canvas);
+  return Canvas;
+}
+
 TEST(BarcodePainter, TextGoesWhereAsked) {
   const struct { TShowTextPosition Pos; bool Top; int Align; } kCases[] = {
       {stpBottomCenter, false, 0}, {stpBottomLeft, false, -1}, {stpBottomRight, false, 1},
       {stpTopCenter, true, 0},     {stpTopLeft, true, -1},     {stpTopRight, true, 1},
   };
   for (const auto& C : kCases) {
-    TBarcodePainter P;
-    P.Type = bcCode39;
-    P.Text = u"AB";
-    P.ShowText = true;
-    P.AutoFontSize = false;
-    P.Font.Size = 10;
-    P.TextPosition = C.Pos;
-    P.ModuleWidth = 4;
-    P.Height = 100;
-    TBitmap Canvas(P.DrawnWidth(), 100);
-    P.Draw(Canvas);
-    // The text line is the band of rows whose ink does not reach the outermost bar rows.
-    auto RowInk = [&](int Y, int& First, int& Last) {
-      First = -1, Last = -1;
-      for (int X = 0; X < Canvas.Width(); ++X)
-        if (Canvas.Pixel(X, Y) == clBlack) Last = X, First = First < 0 ? X : First;
-    };
-    const int TextRow = C.Top ? 2 : 97;
-    const int BarRow = C.Top ? 97 : 2;
-    int TF, TL, BF, BL;
-    RowInk(TextRow, TF, TL);
-    RowInk(BarRow, BF, BL);
-    ASSERT_GE(TF, 0) << C.Pos;  // ink of the text
-    ASSERT_GE(BF, 0) << C.Pos;
-    EXPECT_LT(TL - TF, BL - BF) << C.Pos;  // "*AB*" is narrower than its bars
-    if (C.Align < 0) {
-      EXPECT_LT(TF, 8) << C.Pos;
-    } else if (C.Align > 0) {
-      EXPECT_GT(TL, Canvas.Width() - 8) << C.Pos;
+    const TBitmap Canvas = DrawWithText(u"AB", C.Pos, u"DejaVu Sans", 10, 4, 100);
+    const TBands B = FindBands(Canvas);
+    ASSERT_GE(B.TextTop, 0) << C.Pos;
+    ASSERT_GE(B.BarFirst, 0) << C.Pos;
+    if (C.Top) {
+      EXPECT_LT(B.TextBottom, B.BarFirst) << C.Pos;
+      EXPECT_EQ(B.BarLast, 99) << C.Pos;
     } else {
-      EXPECT_NEAR(TF + TL, Canvas.Width() - 1, 12) << C.Pos;
+      EXPECT_GT(B.TextTop, B.BarLast) << C.Pos;
+      EXPECT_EQ(B.BarFirst, 0) << C.Pos;
+    }
+    // 10 points is 13 pixels of line; the capitals take most of it.
+    EXPECT_GE(B.TextBottom - B.TextTop + 1, 7) << C.Pos;
+    EXPECT_LE(B.TextBottom - B.TextTop + 1, 13) << C.Pos;
+    if (C.Align < 0) {
+      EXPECT_LT(B.TextLeft, 4) << C.Pos;
+    } else if (C.Align > 0) {
+      EXPECT_GT(B.TextRight, Canvas.Width() - 5) << C.Pos;
+    } else {
+      EXPECT_NEAR(B.TextLeft + B.TextRight, Canvas.Width() - 1, 4) << C.Pos;
     }
   }
 }
 
-TEST(BarcodePainter, ExplicitFontSizeScalesTheText) {
-  auto TextHeight = [](int Points) {
-    TBarcodePainter P;
-    P.Type = bcCode128B;
-    P.Text = u"Size";
-    P.ShowText = true;
-    P.AutoFontSize = false;
-    P.Font.Size = Points;
-    P.ModuleWidth = 2;
-    P.Height = 200;
-    TBitmap Canvas(P.DrawnWidth(), 200);
-    P.Draw(Canvas);
-    // Count rows from the bottom up to the white gap above the text.
-    int Y = 199;
-    while (Y > 0 && Canvas.Pixel(Canvas.Width() / 2, Y) == clWhite) --Y;
-    int Rows = 0;
-    for (; Y > 0; --Y, ++Rows) {
-      bool Ink = false;
-      for (int X = 0; X < Canvas.Width() && !Ink; ++X) Ink = Canvas.Pixel(X, Y) == clBlack;
-      if (!Ink) break;
-    }
-    return Rows;
+TEST(BarcodePainter, FontSizeIsHonouredOrFitsTheBarcode) {
+  auto TextRows = [](const TBitmap& B) {
+    const TBands R = FindBands(B);
+    return R.TextBottom - R.TextTop + 1;
   };
-  EXPECT_GT(TextHeight(24), TextHeight(10) * 3 / 2);
+  // A fixed size does not follow the barcode's width; 24 points against 10 is 2.4 times.
+  const int Small = TextRows(DrawWithText(u"Size", stpBottomCenter, u"DejaVu Sans", 10, 2, 200));
+  const int Large = TextRows(DrawWithText(u"Size", stpBottomCenter, u"DejaVu Sans", 24, 2, 200));
+  EXPECT_EQ(TextRows(DrawWithText(u"Size", stpBottomCenter, u"DejaVu Sans", 24, 6, 200)), Large);
+  EXPECT_NEAR(double(Large) / Small, 2.4, 0.4);
+  // Automatic sizing: the text spans most of a wide barcode, and a quarter of the height
+  // caps it on a narrow one.
+  for (const int Module : {1, 2, 4}) {
+    const TBitmap B = DrawWithText(u"Size", stpBottomCenter, u"DejaVu Sans", 0, Module, 120);
+    const TBands R = FindBands(B);
+    const int LineLimit = 120 / 4;
+    EXPECT_LE(R.TextBottom - R.TextTop + 1, LineLimit) << Module;
+    EXPECT_LE(R.TextRight - R.TextLeft + 1, B.Width()) << Module;
+    const bool ByWidth = R.TextRight - R.TextLeft + 1 >= B.Width() * 6 / 10;
+    const bool ByHeight = R.TextBottom - R.TextTop + 1 >= LineLimit / 2;
+    EXPECT_TRUE(ByWidth || ByHeight) << Module;
+  }
+}
+
+TEST(BarcodePainter, TextIsDrawnInTheNamedFont) {
+  const auto Mono = TTextFont::Find(u"DejaVu Sans Mono", 20);
+  const auto Serif = TTextFont::Find(u"DejaVu Serif", 20);
+  ASSERT_TRUE(Mono && Serif) << "no font is installed";
+  if (Mono->File() == Serif->File()) GTEST_SKIP() << "DejaVu Sans Mono and Serif are not installed";
+  const TBitmap A = DrawWithText(u"Wii", stpBottomCenter, u"DejaVu Sans Mono", 20, 2, 150);
+  const TBitmap B = DrawWithText(u"Wii", stpBottomCenter, u"DejaVu Serif", 20, 2, 150);
+  const TBands Ra = FindBands(A), Rb = FindBands(B);
+  // The same bars; the monospaced "Wii" is wider than the proportional one.
+  EXPECT_EQ(Ra.BarFirst, Rb.BarFirst);
+  EXPECT_GT(Ra.TextRight - Ra.TextLeft, Rb.TextRight - Rb.TextLeft);
 }
 
 TEST(BarcodePainter, RejectsTextsTheTypeCannotHold) {

@@ -32,6 +32,10 @@ TEST_F(PictureOffice, ReportOpensWithItsPictures) {
                               " --headless --convert-to ";
   ASSERT_EQ(std::system((Convert + "pdf report.rtf >/dev/null 2>&1").c_str()), 0);
   ASSERT_EQ(std::system((Convert + "png report.rtf >/dev/null 2>&1").c_str()), 0);
+  // LibreOffice exits with 0 even when a filter is missing; the files themselves tell.
+  ASSERT_TRUE(std::filesystem::exists(Dir.File("report.pdf")));
+  ASSERT_TRUE(std::filesystem::exists(Dir.File("report.png")))
+      << "the PNG export filter comes with libreoffice-draw";
   const std::string Pdf = ReadBytes(Dir.File("report.pdf"));
   // Three pictures: embedded, linked (ExtPic1.png beside the report) and the barcode.
   size_t Images = 0;
