@@ -134,6 +134,10 @@ TEST_F(BarcodeTags, TextUnderTheBarsChangesOnlyTheBottom) {
   ASSERT_EQ(Plain.Width(), Shown.Width());
   EXPECT_FALSE(Plain == Shown);
   EXPECT_FALSE(Shown == Auto);  // a fixed font size instead of the automatic one
+  // The font name reaches the painter: another face, the same bars.
+  const TBitmap Mono = Draw(u"CODE39", u"type=Code39;showcode;fontname=DejaVu Sans Mono;fontsize=10");
+  EXPECT_FALSE(Mono == Shown);
+  for (int X = 0; X < Plain.Width(); ++X) EXPECT_EQ(Mono.Pixel(X, 10), Shown.Pixel(X, 10));
   for (int X = 0; X < Plain.Width(); ++X) EXPECT_EQ(Plain.Pixel(X, 10), Shown.Pixel(X, 10));
 }
 

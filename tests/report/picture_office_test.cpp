@@ -1,5 +1,6 @@
 // A report with embedded and linked pictures and a barcode, opened by a real RTF reader:
 // LibreOffice converts it to PDF and to PNG headless. Skipped when LibreOffice is absent.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,14 +43,18 @@ TEST_F(PictureOffice, ReportOpensWithItsPictures) {
   for (const char* Key : {"/Subtype/Image", "/Subtype /Image"})
     for (size_t P = Pdf.find(Key); P != std::string::npos; P = Pdf.find(Key, P + 1)) ++Images;
   EXPECT_GE(Images, 3u);
-  // The page as a picture: some dark pixels where the bars are.
+  // The page as a picture: dark pixels where the bars are, coloured ones where the two
+  // pictures are (the page is about 96 dpi, so each shows thousands of its pixels).
   const TBitmap Page = DecodePng(ReadBytes(Dir.File("report.png")));
-  size_t Dark = 0;
+  size_t Dark = 0, Coloured = 0;
   for (int Y = 0; Y < Page.Height(); ++Y)
     for (int X = 0; X < Page.Width(); ++X) {
       const TColor C = Page.Pixel(X, Y);
-      Dark += ColorR(C) < 64 && ColorG(C) < 64 && ColorB(C) < 64;
+      const int R = ColorR(C), G = ColorG(C), B = ColorB(C);
+      Dark += R < 64 && G < 64 && B < 64;
+      Coloured += std::max({R, G, B}) - std::min({R, G, B}) > 80;
     }
+  EXPECT_GT(Coloured, 5000u);
   EXPECT_GT(Dark, 100u);
 }
 
