@@ -28,7 +28,7 @@ bench: build
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -DTAGSIFT_FUZZ=ON -DTAGSIFT_GUI=OFF >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target check_tags_fuzz
+	@cmake --build build-fuzz -j$(JOBS) --target $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 
 clean:
 	rm -rf $(BUILD) build-fuzz
