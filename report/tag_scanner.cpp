@@ -93,14 +93,7 @@ size_t PictGroupEnd(std::u16string_view T, size_t Start) {
 }
 
 // The first "\\" (two backslashes) at or after From.
-size_t FindDoubleBackslash(std::u16string_view T, size_t From) {
-  while (true) {
-    const size_t I = FindChar(T, From, u'\\');
-    if (I == npos || I + 1 >= T.size()) return npos;
-    if (T[I + 1] == u'\\') return I;
-    From = I + 2;
-  }
-}
+size_t FindDoubleBackslash(std::u16string_view T, size_t From) { return FindCharPair(T, From, u'\\'); }
 
 bool PassedOver(std::u16string_view Content) {
   if (Content.size() > kMaxTagLength) return true;
@@ -169,7 +162,7 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
   std::vector<std::pair<size_t, size_t>> Groups;
   size_t FaultAt = npos;
   for (size_t Pos = 0;;) {
-    const size_t G = Text.find(kPictStart, Pos);
+    const size_t G = FindText(Text, Pos, kPictStart);
     if (G == npos) break;
     const size_t E = PictGroupEnd(Text, G);
     if (E == npos) {
