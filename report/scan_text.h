@@ -65,6 +65,19 @@ __attribute__((target("avx2"))) inline size_t FindCharPair16(const char16_t* P, 
                             _mm256_cmpeq_epi16(Load16(Q + 1), Want));
   });
 }
+
+// Moves blocks of sixteen units from I down to W (W <= I) while none of them holds C;
+// leaves I and W at the first block that does, or fewer than sixteen units before End.
+// Each block is loaded before the store that could overlap it.
+__attribute__((target("avx2"))) inline void MoveUntil16(char16_t* B, size_t& I, size_t& W,
+                                                       size_t End, char16_t C) {
+  const __m256i Want = _mm256_set1_epi16(short(C));
+  for (; I + 16 <= End; I += 16, W += 16) {
+    const __m256i V = Load16(B + I);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(V, Want))) return;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(B + W), V);
+  }
+}
 #endif
 
 }  // namespace scan_detail

@@ -108,12 +108,21 @@ size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
   const std::u16string_view View(B, End);
   size_t W = Dest, I = Src;
   while (I < End) {
-    size_t Lf = FindChar(View, I, u'\n');
-    if (Lf == npos) Lf = End;
-    const size_t Run = Lf - I;
-    if (W != I && Run) std::memmove(B + W, B + I, Run * sizeof(char16_t));
-    W += Run;
-    I = Lf;
+#if TAGSIFT_SCAN_AVX2
+    if (scan_detail::HasAvx2() && W != I) {
+      // Once lines have gone, finding the next LF and moving the line up are one pass.
+      scan_detail::MoveUntil16(B, I, W, End, u'\n');
+      while (I < End && B[I] != u'\n') B[W++] = B[I++];
+    } else
+#endif
+    {
+      size_t Lf = FindChar(View, I, u'\n');
+      if (Lf == npos) Lf = End;
+      const size_t Run = Lf - I;
+      if (W != I && Run) std::memmove(B + W, B + I, Run * sizeof(char16_t));
+      W += Run;
+      I = Lf;
+    }
     if (I == End) break;
     if (W > Dest && B[W - 1] == u'\r')
       --W;

@@ -119,7 +119,9 @@ bool FakeEval(const std::u16string& Content, std::u16string& Value) {
 std::u16string RandomText(std::mt19937& Rng, bool WithPictures) {
   static const char* const kTokens[] = {"\\\\", "\\\\", "\\\\", "a", "b", " ", "{", "}", "\\b ",
                                         "\\cf1", "\\'e9", "\\'", "'", "\\", "\r\n", "\r", "\n",
-                                        "#", "*", "@", "x", "name", "\\\\\\"};
+                                        "#", "*", "@", "x", "name", "\\\\\\",
+                                        // long enough to span the scanner's vector blocks
+                                        "the quick brown fox jumps over the lazy dog"};
   std::uniform_int_distribution<int> Pick(0, std::size(kTokens) - 1), Len(0, 40),
       Pict(0, 30);
   std::u16string S;
