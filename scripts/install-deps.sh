@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs. Idempotent: does nothing when all are present.
+# Installs the Debian packages the build needs; with --test also the readers the tests check
+# reports against. Idempotent: does nothing when all are present.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,10 +10,11 @@ PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libcli11-dev libfmt-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  # Readers the tests check reports against: barcodes decoded back, reports opened by an
-  # office suite and turned into PDF and PNG.
-  zbar-tools libreoffice-writer-nogui libreoffice-draw-nogui
 )
+if [ "${1:-}" = "--test" ]; then
+  # Barcodes decoded back; reports opened by an office suite and exported to PDF and PNG.
+  PACKAGES+=(zbar-tools libreoffice-writer-nogui libreoffice-draw-nogui)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
