@@ -26,4 +26,10 @@ if [ -f "$BUILD/examples/shop.db" ]; then
   "$BUILD/cli/tagsift-cli" render examples/customer_card.txt -o "$card" --db "$BUILD/examples/shop.db" \
     --query "A=SELECT * FROM customers WHERE id = 1" --var "Shop=Tagsift Stationery"
   cat "$card"
+  # The catalogue writes its linked pictures beside the report, so it gets a folder of its own.
+  catalog_dir="${TMPDIR:-/tmp}/tagsift-catalog"
+  mkdir -p "$catalog_dir"
+  "$BUILD/cli/tagsift-cli" render examples/catalog.rtf -o "$catalog_dir/catalog.rtf" --db "$BUILD/examples/shop.db" \
+    --query "A=SELECT code, name, price, picture FROM products ORDER BY id"
+  echo "Rendered examples/catalog.rtf (pictures and barcodes) into $catalog_dir/catalog.rtf"
 fi

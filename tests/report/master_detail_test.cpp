@@ -1,13 +1,15 @@
 // Master-detail reports end to end: orders and their lines read from the example shop database
 // (examples/shop.sql) with SQLite queries, a detail section that follows its order through
 // nofirst and while, running totals per order and over all orders, inline conditions and the
-// amount in words; as a text template and as an RTF template.
+// amount in words; as a text template and as an RTF template. The catalogue example adds
+// pictures from a GRAPHIC column and barcodes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/bitmap.h"
 #include "platform/files.h"
 #include "tests/report/render_fixture.h"
 
@@ -135,6 +137,32 @@ TEST_F(MasterDetail, RtfTemplateEscapesValuesAndKeepsItsCodes) {
   EXPECT_TRUE(Report.ends_with(u"\\par {\\b Emma O'Brien}\\par Notebook A5, dotted\\tab 6.20\\line "
                                u"Fountain pen\\tab 24.90\\line }"))
       << ToUtf8(Report);
+}
+
+size_t Count(std::u16string_view Text, std::u16string_view What) {
+  size_t N = 0;
+  for (size_t P = Text.find(What); P != std::u16string_view::npos; P = Text.find(What, P + 1)) ++N;
+  return N;
+}
+
+TEST_F(MasterDetail, CatalogueExampleEmbedsAndLinksPicturesAndBarcodes) {
+  Rep.SetTemplateFormat(tfRTF);
+  const auto Products = LoadSqliteQuery(
+      FromUtf8(DbPath), "SELECT code, name, price, picture FROM products ORDER BY id", u"Products");
+  const std::optional<std::string> Template = ReadWholeFile(FromUtf8(kExamples + "catalog.rtf"));
+  ASSERT_TRUE(Template);
+  const std::u16string Report = Render(DecodeAnsi(*Template), {Products.get()});
+  // Three of the eight products have a picture: embedded once and linked once each; every
+  // product gets its barcode.
+  EXPECT_EQ(Count(Report, u"\\pngblip"), 3u + 8u);
+  EXPECT_EQ(Count(Report, u"INCLUDEPICTURE"), 3u);
+  for (const char* Name : {"A1_picture.png", "A2_picture.png", "A3_picture.png"}) {
+    EXPECT_NE(Report.find(u"INCLUDEPICTURE \"" + FromUtf8(Name) + u"\""), std::u16string::npos) << Name;
+    // The 16-pixel pictures enlarged to 0.8 cm (30 pixels at 96 per inch).
+    EXPECT_EQ(DecodePng(ReadBytes(Dir.File(Name))).Height(), 30) << Name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("A4_picture.png")));  // a null picture
+  EXPECT_NE(Report.find(u"{\\b Gift card}\\tab 50.00\\par"), std::u16string::npos);
 }
 
 }  // namespace
