@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/exception.h"
@@ -142,11 +143,28 @@ TBitmap DecodePng(std::string_view Bytes) {
   return Bmp;
 }
 
+namespace {
+
+bool IsGrey(TColor C) { return ColorR(C) == ColorG(C) && ColorG(C) == ColorB(C); }
+
+bool IsGrey(const TBitmap& Bmp) {
+  for (int Y = 0; Y < Bmp.Height(); ++Y) {
+    const uint8_t* P = Bmp.Row(Y);
+    for (int X = 0; X < Bmp.Width(); ++X, P += 3)
+      if (P[0] != P[1] || P[1] != P[2]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string EncodePng(const TBitmap& Bmp) {
   if (Bmp.Empty()) throw Exception(u"Cannot write an empty picture as PNG.");
   std::string Out;
   TPngIo Io;
   Io.Out = &Out;
+  // Declared before setjmp: a libpng error jumps back over everything declared after it.
+  std::vector<uint8_t> GreyRow;
   TWriteGuard G;
   G.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Io, OnPngError, OnPngWarning);
   if (!G.Png) throw Exception(u"Cannot write PNG: out of memory.");
@@ -154,19 +172,32 @@ std::string EncodePng(const TBitmap& Bmp) {
   if (!G.Info) throw Exception(u"Cannot write PNG: out of memory.");
   if (setjmp(png_jmpbuf(G.Png))) throw Exception(u"Cannot write PNG: " + FromUtf8(Io.Error));
 
+  // Pictures without colour (barcodes, scans) are written as grey: a third of the data to
+  // filter and compress, the same pixels when read back.
+  const bool Grey = IsGrey(Bmp) && (!Bmp.Transparent || IsGrey(Bmp.TransparentColor));
   png_set_write_fn(G.Png, &Io, WriteToString, FlushNothing);
-  png_set_IHDR(G.Png, G.Info, Bmp.Width(), Bmp.Height(), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(G.Png, G.Info, Bmp.Width(), Bmp.Height(), 8,
+               Grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color_16 Trans{};
   if (Bmp.Transparent) {
     Trans.red = ColorR(Bmp.TransparentColor);
     Trans.green = ColorG(Bmp.TransparentColor);
     Trans.blue = ColorB(Bmp.TransparentColor);
+    Trans.gray = Trans.red;
     png_set_tRNS(G.Png, G.Info, nullptr, 0, &Trans);
   }
   png_write_info(G.Png, G.Info);
-  for (int Y = 0; Y < Bmp.Height(); ++Y)
-    png_write_row(G.Png, const_cast<png_bytep>(Bmp.Row(Y)));
+  GreyRow.resize(Grey ? size_t(Bmp.Width()) : 0);
+  for (int Y = 0; Y < Bmp.Height(); ++Y) {
+    if (Grey) {
+      const uint8_t* Src = Bmp.Row(Y);
+      for (size_t X = 0; X < GreyRow.size(); ++X) GreyRow[X] = Src[X * 3];
+      png_write_row(G.Png, GreyRow.data());
+    } else {
+      png_write_row(G.Png, const_cast<png_bytep>(Bmp.Row(Y)));
+    }
+  }
   png_write_end(G.Png, nullptr);
   return Out;
 }

@@ -81,6 +81,28 @@ TEST(PictureCodec, BmpAndPngRoundTripExactly) {
   EXPECT_EQ(DecodePng(EncodePng(Transparent)), Transparent);
 }
 
+TEST(PictureCodec, GreyPicturesRoundTripAsGreyPng) {
+  TBitmap Grey(9, 4);
+  for (int Y = 0; Y < 4; ++Y)
+    for (int X = 0; X < 9; ++X) Grey.SetPixel(X, Y, RGBColor(uint8_t(X * 30), uint8_t(X * 30), uint8_t(X * 30)));
+  const std::string Png = EncodePng(Grey);
+  EXPECT_EQ(uint8_t(Png[25]), 0);  // IHDR colour type: grey
+  EXPECT_EQ(DecodePng(Png), Grey);
+  // A grey transparent colour stays grey; a coloured one keeps the picture RGB.
+  for (const TColor Key : {RGBColor(60, 60, 60), RGBColor(60, 61, 60)}) {
+    TBitmap T = Grey;
+    T.Transparent = true;
+    T.TransparentColor = Key;
+    const std::string P = EncodePng(T);
+    EXPECT_EQ(uint8_t(P[25]), Key == RGBColor(60, 60, 60) ? 0 : 2);
+    EXPECT_EQ(DecodePng(P), T);
+  }
+  // One coloured pixel anywhere makes it RGB.
+  Grey.SetPixel(8, 3, RGBColor(10, 10, 11));
+  EXPECT_EQ(uint8_t(EncodePng(Grey)[25]), 2);
+  EXPECT_EQ(DecodePng(EncodePng(Grey)), Grey);
+}
+
 TEST(PictureCodec, PngAlphaIsComposedOverWhite) {
   // One row: opaque red, half-transparent red, fully transparent blue.
   const uint8_t Rgba[] = {255, 0, 0, 255, 255, 0, 0, 128, 0, 0, 255, 0};
