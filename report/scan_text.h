@@ -16,10 +16,13 @@
 namespace scan_detail {
 
 #if TAGSIFT_SCAN_AVX2
-inline bool HasAvx2() {
-  static const bool Has = __builtin_cpu_supports("avx2");
-  return Has;
+// Whether the AVX2 loops run: where the processor has them. Tests switch them off to check
+// the SSE2 loops on the same machine.
+inline bool& UseAvx2() {
+  static bool Use = __builtin_cpu_supports("avx2");
+  return Use;
 }
+inline bool HasAvx2() { return UseAvx2(); }
 
 // Advances I over blocks of sixteen units (Reach more must be readable) until one holds a
 // unit for which Hit is set; returns that unit's index, or leaves I at the first unchecked

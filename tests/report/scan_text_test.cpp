@@ -23,42 +23,64 @@ size_t PlainFindPair(std::u16string_view T, size_t From, char16_t C) {
   return npos;
 }
 
+// Runs Check with every instruction set this processor offers the scanner.
+template <class F>
+void ForEachInstructionSet(F Check) {
+#if TAGSIFT_SCAN_AVX2
+  const bool Saved = scan_detail::UseAvx2();
+  for (const bool Avx2 : {Saved, false}) {
+    SCOPED_TRACE(Avx2 ? "AVX2" : "SSE2");
+    scan_detail::UseAvx2() = Avx2;
+    Check();
+    if (!Saved) break;
+  }
+  scan_detail::UseAvx2() = Saved;
+#else
+  Check();
+#endif
+}
+
 TEST(ScanText, VectorSearchesEqualPlainLoops) {
-  std::mt19937 Rng(7);
-  // Sparse and dense hits; lengths around the 8- and 16-unit blocks.
-  for (const int Density : {3, 40, 400}) {
-    for (size_t Len = 0; Len < 70; ++Len) {
-      std::u16string T(Len, u'a');
-      for (auto& C : T) {
-        const unsigned R = Rng() % Density;
-        C = R == 0 ? u'\\' : R == 1 ? u'{' : R == 2 ? u'}' : char16_t(u'a' + Rng() % 3);
-      }
-      for (size_t From = 0; From <= Len + 1; ++From) {
-        SCOPED_TRACE(testing::Message() << "len " << Len << " from " << From << " density " << Density);
-        ASSERT_EQ(FindChar(T, From, u'\\'), PlainFindAny(T, From, u"\\"));
-        ASSERT_EQ(FindAnyOf3(T, From, u'{', u'}', u'\\'), PlainFindAny(T, From, u"{}\\"));
-        ASSERT_EQ(FindCharPair(T, From, u'\\'), PlainFindPair(T, From, u'\\'));
-        const size_t Text = FindText(T, From, u"{\\");
-        const size_t Expected = From < T.size() ? T.find(u"{\\", From) : npos;
-        ASSERT_EQ(Text, Expected);
+  ForEachInstructionSet([] {
+    std::mt19937 Rng(7);
+    // Sparse and dense hits; lengths around the 8- and 16-unit blocks.
+    for (const int Density : {3, 40, 400}) {
+      for (size_t Len = 0; Len < 70; ++Len) {
+        std::u16string T(Len, u'a');
+        for (auto& C : T) {
+          const unsigned R = Rng() % Density;
+          C = R == 0 ? u'\\' : R == 1 ? u'{' : R == 2 ? u'}' : char16_t(u'a' + Rng() % 3);
+        }
+        for (size_t From = 0; From <= Len + 1; ++From) {
+          SCOPED_TRACE(testing::Message()
+                       << "len " << Len << " from " << From << " density " << Density);
+          ASSERT_EQ(FindChar(T, From, u'\\'), PlainFindAny(T, From, u"\\"));
+          ASSERT_EQ(FindAnyOf3(T, From, u'{', u'}', u'\\'), PlainFindAny(T, From, u"{}\\"));
+          ASSERT_EQ(FindCharPair(T, From, u'\\'), PlainFindPair(T, From, u'\\'));
+          const size_t Text = FindText(T, From, u"{\\");
+          const size_t Expected = From < T.size() ? T.find(u"{\\", From) : npos;
+          ASSERT_EQ(Text, Expected);
+        }
       }
     }
-  }
+  });
 }
 
 TEST(ScanText, PairsAcrossBlockEdges) {
-  // A pair whose halves sit in two blocks, at every block position.
-  for (size_t At = 0; At < 40; ++At) {
-    std::u16string T(48, u'x');
-    T[At] = T[At + 1] = u'\\';
-    EXPECT_EQ(FindCharPair(T, 0, u'\\'), At);
-    EXPECT_EQ(FindCharPair(T, At + 1, u'\\'), npos);
-  }
-  // Runs of three: the first two form the pair.
-  std::u16string Three(20, u'x');
-  Three[2] = Three[3] = Three[4] = u'\\';
-  EXPECT_EQ(FindCharPair(Three, 0, u'\\'), 2u);
-  EXPECT_EQ(FindCharPair(Three, 3, u'\\'), 3u);
+  ForEachInstructionSet([] {
+    // A pair whose halves sit in two blocks, at every block position.
+    for (size_t At = 0; At < 40; ++At) {
+      std::u16string T(48, u'x');
+      T[At] = T[At + 1] = u'\\';
+      EXPECT_EQ(FindCharPair(T, 0, u'\\'), At);
+      EXPECT_EQ(FindCharPair(T, At + 1, u'\\'), npos);
+    }
+    // Runs of three: the first two form the pair.
+    std::u16string Three(20, u'x');
+    Three[2] = Three[3] = Three[4] = u'\\';
+    EXPECT_EQ(FindCharPair(Three, 0, u'\\'), 2u);
+    EXPECT_EQ(FindCharPair(Three, 3, u'\\'), 3u);
+  });
 }
 
 }  // namespace
