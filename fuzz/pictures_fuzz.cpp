@@ -43,7 +43,9 @@ void FuzzBarcode(const std::string& Bytes, uint8_t Knob) {
 }  // namespace
 
 // fontconfig keeps a little of its one-time set-up beyond the process's last pointer to it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size < 1) return 0;

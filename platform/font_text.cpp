@@ -98,7 +98,9 @@ std::vector<char32_t> CodePoints(const std::u16string& Text) {
 }
 
 // 26.6 fixed point to whole pixels, rounding up so that nothing drawn falls outside.
-int CeilPixels(FT_Pos V) { return int((V + 63) >> 6); }
+int CeilPixels(FT_Pos V) {
+  return int((V + 63) >> 6);
+}
 
 // Walks the glyphs of Text at the face's current size: Visit(slot, pen x in 26.6) for each,
 // after kerning; returns the pen's final position. Load flags decide whether glyphs are
@@ -133,7 +135,9 @@ std::optional<TTextFont> TTextFont::Find(const std::u16string& Family, int Pixel
   return TTextFont(std::move(Face), std::clamp(PixelSize, 1, 2000));
 }
 
-const std::string& TTextFont::File() const { return FFace->File; }
+const std::string& TTextFont::File() const {
+  return FFace->File;
+}
 
 TTextExtent TTextFont::Measure(const std::u16string& Text) const {
   TFontSystem& S = Fonts();
@@ -185,7 +189,8 @@ std::optional<TTextFont> FitTextFont(const std::u16string& Family, const std::u1
   // Text scales about linearly with the size; hinting moves it by a pixel or two either
   // way, so the estimate is walked up and then down to the largest size that fits.
   int64_t Estimate = 2000;
-  if (At100.Width > 0) Estimate = std::min<int64_t>(Estimate, int64_t(Width) * kProbe / At100.Width);
+  if (At100.Width > 0)
+    Estimate = std::min<int64_t>(Estimate, int64_t(Width) * kProbe / At100.Width);
   if (At100.Height() > 0)
     Estimate = std::min<int64_t>(Estimate, int64_t(Height) * kProbe / At100.Height());
   int Size = int(std::clamp<int64_t>(Estimate, 1, 2000));

@@ -22,14 +22,16 @@ inline bool& UseAvx2() {
   static bool Use = __builtin_cpu_supports("avx2");
   return Use;
 }
-inline bool HasAvx2() { return UseAvx2(); }
+inline bool HasAvx2() {
+  return UseAvx2();
+}
 
 // Advances I over blocks of sixteen units (Reach more must be readable) until one holds a
 // unit for which Hit is set; returns that unit's index, or leaves I at the first unchecked
 // unit and returns npos.
 template <class F>
 __attribute__((target("avx2"), always_inline)) inline size_t Scan16(const char16_t* P, size_t& I,
-                                                                   size_t N, size_t Reach, F Hit) {
+                                                                    size_t N, size_t Reach, F Hit) {
   for (; I + 16 + Reach <= N; I += 16) {
     const unsigned Mask = unsigned(_mm256_movemask_epi8(Hit(P + I)));
     if (Mask) return I + size_t(__builtin_ctz(Mask)) / 2;
@@ -42,38 +44,42 @@ __attribute__((target("avx2"))) inline __m256i Load16(const char16_t* P) {
 }
 
 __attribute__((target("avx2"))) inline size_t FindChar16(const char16_t* P, size_t& I, size_t N,
-                                                        char16_t C) {
+                                                         char16_t C) {
   const __m256i Want = _mm256_set1_epi16(short(C));
-  return Scan16(P, I, N, 0, [&](const char16_t* Q) __attribute__((target("avx2"))) {
-    return _mm256_cmpeq_epi16(Load16(Q), Want);
-  });
+  return Scan16(
+      P, I, N, 0, [&](const char16_t* Q) __attribute__((target("avx2"))) {
+        return _mm256_cmpeq_epi16(Load16(Q), Want);
+      });
 }
 
 __attribute__((target("avx2"))) inline size_t FindAnyOf3_16(const char16_t* P, size_t& I, size_t N,
-                                                           char16_t A, char16_t B, char16_t C) {
+                                                            char16_t A, char16_t B, char16_t C) {
   const __m256i Va = _mm256_set1_epi16(short(A)), Vb = _mm256_set1_epi16(short(B)),
                 Vc = _mm256_set1_epi16(short(C));
-  return Scan16(P, I, N, 0, [&](const char16_t* Q) __attribute__((target("avx2"))) {
-    const __m256i V = Load16(Q);
-    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(V, Va), _mm256_cmpeq_epi16(V, Vb)),
-                           _mm256_cmpeq_epi16(V, Vc));
-  });
+  return Scan16(
+      P, I, N, 0, [&](const char16_t* Q) __attribute__((target("avx2"))) {
+        const __m256i V = Load16(Q);
+        return _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi16(V, Va), _mm256_cmpeq_epi16(V, Vb)),
+            _mm256_cmpeq_epi16(V, Vc));
+      });
 }
 
 __attribute__((target("avx2"))) inline size_t FindCharPair16(const char16_t* P, size_t& I, size_t N,
-                                                            char16_t C) {
+                                                             char16_t C) {
   const __m256i Want = _mm256_set1_epi16(short(C));
-  return Scan16(P, I, N, 1, [&](const char16_t* Q) __attribute__((target("avx2"))) {
-    return _mm256_and_si256(_mm256_cmpeq_epi16(Load16(Q), Want),
-                            _mm256_cmpeq_epi16(Load16(Q + 1), Want));
-  });
+  return Scan16(
+      P, I, N, 1, [&](const char16_t* Q) __attribute__((target("avx2"))) {
+        return _mm256_and_si256(_mm256_cmpeq_epi16(Load16(Q), Want),
+                                _mm256_cmpeq_epi16(Load16(Q + 1), Want));
+      });
 }
 
 // Moves blocks of sixteen units from I down to W (W <= I) while none of them holds C;
 // leaves I and W at the first block that does, or fewer than sixteen units before End.
 // Each block is loaded before the store that could overlap it.
 __attribute__((target("avx2"))) inline void MoveUntil16(char16_t* B, size_t& I, size_t& W,
-                                                       size_t End, char16_t C) {
+                                                        size_t End, char16_t C) {
   const __m256i Want = _mm256_set1_epi16(short(C));
   for (; I + 16 <= End; I += 16, W += 16) {
     const __m256i V = Load16(B + I);
@@ -139,7 +145,8 @@ inline size_t FindCharPair(std::u16string_view T, size_t From, char16_t C) {
   size_t I = From;
 #if TAGSIFT_SCAN_AVX2
   if (scan_detail::HasAvx2())
-    if (const size_t Hit = scan_detail::FindCharPair16(T.data(), I, N, C); Hit != T.npos) return Hit;
+    if (const size_t Hit = scan_detail::FindCharPair16(T.data(), I, N, C); Hit != T.npos)
+      return Hit;
 #endif
 #if defined(__SSE2__)
   const __m128i Want = _mm_set1_epi16(short(C));
@@ -161,7 +168,8 @@ inline size_t FindCharPair(std::u16string_view T, size_t From, char16_t C) {
 inline size_t FindText(std::u16string_view T, size_t From, std::u16string_view Needle) {
   for (size_t I = From;; ++I) {
     I = FindChar(T, I, Needle[0]);
-    if (I == std::u16string_view::npos || T.size() - I < Needle.size()) return std::u16string_view::npos;
+    if (I == std::u16string_view::npos || T.size() - I < Needle.size())
+      return std::u16string_view::npos;
     if (T.compare(I, Needle.size(), Needle) == 0) return I;
   }
 }

@@ -93,7 +93,9 @@ size_t PictGroupEnd(std::u16string_view T, size_t Start) {
 }
 
 // The first "\\" (two backslashes) at or after From.
-size_t FindDoubleBackslash(std::u16string_view T, size_t From) { return FindCharPair(T, From, u'\\'); }
+size_t FindDoubleBackslash(std::u16string_view T, size_t From) {
+  return FindCharPair(T, From, u'\\');
+}
 
 bool PassedOver(std::u16string_view Content) {
   if (Content.size() > kMaxTagLength) return true;
