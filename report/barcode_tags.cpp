@@ -51,13 +51,7 @@ struct TBarcodeParams {
 // Reads the barcode's own items; the picture parameters among them are the worker's.
 TBarcodeParams ReadBarcodeParams(std::u16string_view Text) {
   TBarcodeParams P;
-  size_t From = 0;
-  while (From <= Text.size()) {
-    size_t To = Text.find(u';', From);
-    if (To == npos) To = Text.size();
-    const std::u16string_view Item = TrimView(Text.substr(From, To - From));
-    From = To + 1;
-    if (Item.empty()) break;
+  ForEachOptionItem(Text, [&](std::u16string_view Item) {
     if (StartsWithNoCase(Item, u"type")) {
       P.TypeName = std::u16string(ItemValue(Item));
     } else if (EqualsNoCase(Item, u"showcode")) {
@@ -67,7 +61,7 @@ TBarcodeParams ReadBarcodeParams(std::u16string_view Text) {
     } else if (StartsWithNoCase(Item, u"fontsize")) {
       if (!TryStrToInt(ItemValue(Item), P.FontSize)) P.FontSize = 0;
     }
-  }
+  });
   return P;
 }
 

@@ -100,6 +100,20 @@ inline std::u16string_view ItemValue(std::u16string_view Item) {
   return Item.substr(Eq + 1, Next == std::u16string_view::npos ? Next : Next - Eq - 1);
 }
 
+// Calls Visit for each item of a tag option list: the texts between ";", trimmed, up to the
+// first empty one, which ends the list.
+template <class F>
+void ForEachOptionItem(std::u16string_view Text, F&& Visit) {
+  for (size_t From = 0; From <= Text.size();) {
+    size_t To = Text.find(u';', From);
+    if (To == std::u16string_view::npos) To = Text.size();
+    const std::u16string_view Item = TrimView(Text.substr(From, To - From));
+    From = To + 1;
+    if (Item.empty()) return;
+    Visit(Item);
+  }
+}
+
 // Replaces every occurrence of Old (not empty) by New, left to right, in one pass.
 std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
                           std::u16string_view New, bool IgnoreCase);

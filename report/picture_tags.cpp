@@ -86,13 +86,7 @@ TPictureParams ReadPictureParams(std::u16string_view Text, TPictureKind LoadedKi
                                  const TFormatSettings& FS) {
   TPictureParams P;
   P.Kind = LoadedKind;
-  size_t From = 0;
-  while (From <= Text.size()) {
-    size_t To = Text.find(u';', From);
-    if (To == npos) To = Text.size();
-    const std::u16string_view Item = TrimView(Text.substr(From, To - From));
-    From = To + 1;
-    if (Item.empty()) break;
+  ForEachOptionItem(Text, [&](std::u16string_view Item) {
     const std::u16string Value = NormalizeDecimalSeparator(ItemValue(Item), FS);
     int Number = 0;
     if (StartsWithNoCase(Item, u"w=")) {
@@ -121,7 +115,7 @@ TPictureParams ReadPictureParams(std::u16string_view Text, TPictureKind LoadedKi
     } else if (EqualsNoCase(Item, u"saveaspng")) {
       P.Kind = pkPNG;
     }
-  }
+  });
   return P;
 }
 

@@ -100,17 +100,12 @@ TScanInfo ParseScanTagContent(DEZIDizezu2& R, std::u16string_view& Text,
   Content = TakeFirstTag(Text);
   // A ";" always ends an item, even inside parentheses or quotes.
   bool First = true;
-  for (size_t From = 0; From <= Content.size();) {
-    size_t To = Content.find(u';', From);
-    if (To == npos) To = Content.size();
-    const std::u16string_view Item = TrimView(Content.substr(From, To - From));
-    From = To + 1;
-    if (Item.empty()) break;
+  ForEachOptionItem(Content, [&](std::u16string_view Item) {
     if (First) {
       First = false;
       Info.DSindex = R.ReadDataSetArgument(Item);
       if (Info.DSindex >= 0) Info.DS.assign(1, char16_t(u'A' + Info.DSindex));
-      continue;
+      return;
     }
     std::u16string Name, Argument, Rest;
     R.SplitFunction(Item, Name, Argument, Rest);
@@ -134,7 +129,7 @@ TScanInfo ParseScanTagContent(DEZIDizezu2& R, std::u16string_view& Text,
       case soMaxRows: Info.MaxRows = RowCount(Arg); break;
       default: R.RaiseTemplateError(teIncorrectTag, Content);
     }
-  }
+  });
   R.RemoveLeadingLineBreak(Text, true);
   return Info;
 }
