@@ -7,7 +7,6 @@
 // CollationLocale, ignoring case (ICU at secondary strength: case does not count, accents do).
 #include <unicode/ucol.h>
 
-#include <charconv>
 
 #include "data/dataset.h"
 #include "platform/datetime.h"
@@ -71,16 +70,6 @@ class TCollator {
 TCollator& Collator() {
   static TCollator C;
   return C;
-}
-
-// A day number written with as many digits as it needs to read back unchanged.
-std::u16string DayNumberText(double Value, char16_t DecimalSeparator) {
-  char Buffer[64];
-  const auto [End, Ec] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed);
-  std::u16string Text;
-  if (Ec != std::errc()) return u"0";
-  for (const char* P = Buffer; P != End; ++P) Text += *P == '.' ? DecimalSeparator : char16_t(*P);
-  return Text;
 }
 
 bool AllDigits(std::u16string_view S) {
@@ -153,7 +142,7 @@ bool DEZIDizezu2::ResolveOperand(std::u16string& Operand, double* Number) {
   double Value = 0;
   if (O.size() >= 2 && O.front() == u'#' && O.back() == u'#') {
     if (ReadDateLiteral(O, Value)) {
-      Operand = DayNumberText(Value, FormatSettings.DecimalSeparator);
+      Operand = FixedText(Value, FormatSettings.DecimalSeparator);
       if (Number) *Number = Value;
       return true;
     }

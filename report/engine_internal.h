@@ -114,6 +114,10 @@ void ForEachOptionItem(std::u16string_view Text, F&& Visit) {
   }
 }
 
+// A number written fixed-point with as many digits as it needs to read back unchanged, the
+// given decimal separator and no thousands separator.
+std::u16string FixedText(double Value, char16_t DecimalSeparator);
+
 // Replaces every occurrence of Old (not empty) by New, left to right, in one pass.
 std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
                           std::u16string_view New, bool IgnoreCase);

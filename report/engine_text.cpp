@@ -1,9 +1,20 @@
 // Text helpers of the engine (report/engine_internal.h).
+#include <charconv>
 #include <climits>
 
 #include "report/engine_internal.h"
 
 namespace engine {
+
+std::u16string FixedText(double Value, char16_t DecimalSeparator) {
+  char Buffer[400];  // the largest double in fixed notation has 309 digits
+  const auto [End, Ec] =
+      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed);
+  if (Ec != std::errc()) return u"0";
+  std::u16string Text;
+  for (const char* P = Buffer; P != End; ++P) Text += *P == '.' ? DecimalSeparator : char16_t(*P);
+  return Text;
+}
 
 std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
                           std::u16string_view New, bool IgnoreCase) {

@@ -8,7 +8,6 @@
 // both sides are evaluated the same way. So chains of subtractions and divisions group from
 // the right (10-3-2 is 10-(3-2)), and a "-" whose left side ends with "[" belongs to a
 // bracketed argument (abs[-5]) and is no operator.
-#include <charconv>
 #include <cmath>
 
 #include "data/dataset.h"
@@ -26,17 +25,6 @@ namespace {
 constexpr std::u16string_view kAggregates[] = {
     u"Sum[",      u"Max[",      u"Min[",      u"Count[",      u"Avg[",
     u"GrandSum[", u"GrandMax[", u"GrandMin[", u"GrandCount[", u"GrandAvg["};
-
-// A number as written back in place of a group: fixed-point, as many digits as the value
-// needs to read back unchanged, the locale's decimal separator, no thousands separator.
-std::u16string FixedText(double Value, char16_t DecimalSeparator) {
-  char Buffer[400];
-  const auto [End, Ec] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed);
-  std::u16string Text;
-  if (Ec != std::errc()) return u"0";
-  for (const char* P = Buffer; P != End; ++P) Text += *P == '.' ? DecimalSeparator : char16_t(*P);
-  return Text;
-}
 
 [[noreturn]] void CalculationFailed(std::u16string_view Text, std::u16string_view Cause) {
   throw Exception(FormatMessageS(u"Calculation \"%s\" failed.\r\n", Text) + std::u16string(Cause));
