@@ -8,7 +8,9 @@ DEZIDizezu2* CreateReportEngine(void* Owner) {
   return Engine;
 }
 
-void DestroyReportEngine(DEZIDizezu2* Engine) { delete Engine; }
+void DestroyReportEngine(DEZIDizezu2* Engine) {
+  delete Engine;
+}
 
 void ExtractFileTags(DEZIDizezu2& Engine, const std::u16string& File,
                      std::vector<std::u16string>* AllTags,

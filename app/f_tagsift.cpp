@@ -27,7 +27,9 @@
 
 namespace {
 
-QString Q(const std::u16string& S) { return QString::fromStdU16String(S); }
+QString Q(const std::u16string& S) {
+  return QString::fromStdU16String(S);
+}
 
 // The page control's tabs are 100 by 22 as designed, wider only when the UI font needs it.
 class TFixedTabBar : public QTabBar {
@@ -72,7 +74,9 @@ std::u16string FileNameOnly(const std::u16string& Path) {
   return Slash == std::u16string::npos ? Path : Path.substr(Slash + 1);
 }
 
-void TMain::TEngineDeleter::operator()(DEZIDizezu2* Engine) const { DestroyReportEngine(Engine); }
+void TMain::TEngineDeleter::operator()(DEZIDizezu2* Engine) const {
+  DestroyReportEngine(Engine);
+}
 
 TMain::TMain(QWidget* Parent, const std::u16string& SettingsFile) : QWidget(Parent) {
   setObjectName(QStringLiteral("Main"));
@@ -248,19 +252,24 @@ void TMain::Guarded(F&& Body) {
   } catch (const std::exception& E) {
     Message = QString::fromUtf8(E.what()).toStdU16String();
   }
-  Ui().ShowMessageDialog(
-      4, 0, {TVariant(u"^C" + std::u16string(AppTitle)), TVariant(DisplayLines(Message).toStdU16String())},
-      true);
+  Ui().ShowMessageDialog(4, 0,
+                         {TVariant(u"^C" + std::u16string(AppTitle)),
+                          TVariant(DisplayLines(Message).toStdU16String())},
+                         true);
 }
 
-void TMain::SetFileAreaEnabled(bool Enabled) { gbFiles->setEnabled(Enabled); }
+void TMain::SetFileAreaEnabled(bool Enabled) {
+  gbFiles->setEnabled(Enabled);
+}
 
 void TMain::btDelSelClick() {
   for (int I = lb->count() - 1; I >= 0; --I)
     if (lb->item(I)->isSelected()) delete lb->takeItem(I);
 }
 
-void TMain::btDelAllClick() { lb->clear(); }
+void TMain::btDelAllClick() {
+  lb->clear();
+}
 
 void TMain::gbFilesDropFiles(QObject* Sender, int, int) {
   auto* Box = qobject_cast<TxGroupBox*>(Sender);
@@ -366,7 +375,9 @@ std::vector<std::pair<std::u16string, std::u16string>> TMain::GridRows() const {
   return Rows;
 }
 
-void TMain::FormClose() { FreeAll(); }
+void TMain::FormClose() {
+  FreeAll();
+}
 
 void TMain::closeEvent(QCloseEvent* Event) {
   FormClose();

@@ -31,8 +31,8 @@ std::string GenerateRtf(size_t Size) {
   S.reserve(Size + 4096);
   size_t LineStart = S.size(), NextTag = 200, Text = 0, Pict = 0;
   static const char* const kWords[] = {"report ", "total ", "customer ", "invoice ", "amount ",
-                                       "\\b ", "\\b0 ", "\\i ", "\\i0 ", "\\cf1 ", "\\par ",
-                                       "\\tab ", "\\'e9", "order ", "date "};
+                                       "\\b ",    "\\b0 ",  "\\i ",      "\\i0 ",    "\\cf1 ",
+                                       "\\par ",  "\\tab ", "\\'e9",     "order ",   "date "};
   auto Eol = [&] {
     if (S.size() - LineStart >= 80) {
       S += "\r\n";
@@ -86,7 +86,9 @@ std::vector<std::string> LargestCorpusFiles(size_t Count) {
   return Out;
 }
 
-std::u16string U16(const std::string& S) { return std::u16string(S.begin(), S.end()); }
+std::u16string U16(const std::string& S) {
+  return std::u16string(S.begin(), S.end());
+}
 
 void Baseline(benchmark::State& State, const std::string& Path) {
   size_t Bytes = 0;

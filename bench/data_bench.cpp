@@ -39,8 +39,8 @@ void BM_CsvBaselineMemchr(benchmark::State& State) {
   std::string Csv = MakeCsv(State.range(0));
   for (auto _ : State) {
     size_t Lines = 0;
-    for (const char* P = Csv.data(); (P = static_cast<const char*>(std::memchr(P, '\n', Csv.data() + Csv.size() - P)));
-         ++P)
+    for (const char* P = Csv.data();
+         (P = static_cast<const char*>(std::memchr(P, '\n', Csv.data() + Csv.size() - P))); ++P)
       ++Lines;
     benchmark::DoNotOptimize(Lines);
   }
@@ -96,21 +96,24 @@ void BM_ReadAllFieldsByName(benchmark::State& State) {
 
 // A database file with Records rows, made once per size.
 std::string MakeDatabase(int64_t Records) {
-  std::string Path = (std::filesystem::temp_directory_path() /
-                      ("tagsift-bench-" + std::to_string(::getpid()) + "-" + std::to_string(Records) + ".db"))
-                         .string();
+  std::string Path =
+      (std::filesystem::temp_directory_path() /
+       ("tagsift-bench-" + std::to_string(::getpid()) + "-" + std::to_string(Records) + ".db"))
+          .string();
   if (std::filesystem::exists(Path)) return Path;
   sqlite3* Db = nullptr;
   sqlite3_open(Path.c_str(), &Db);
   sqlite3_exec(Db,
-               "CREATE TABLE t (id INTEGER, name VARCHAR(40), price DECIMAL(10,2), added DATE, active BOOLEAN);"
+               "CREATE TABLE t (id INTEGER, name VARCHAR(40), price DECIMAL(10,2), added DATE, "
+               "active BOOLEAN);"
                "BEGIN;",
                nullptr, nullptr, nullptr);
   sqlite3_stmt* Ins = nullptr;
   sqlite3_prepare_v2(Db, "INSERT INTO t VALUES (?, ?, ?, ?, ?)", -1, &Ins, nullptr);
   for (int64_t I = 0; I < Records; ++I) {
     std::string Name = "Customer number " + std::to_string(I % 977);
-    std::string Date = "2024-0" + std::string(1, char('1' + I % 9)) + "-1" + std::string(1, char('0' + I % 10));
+    std::string Date =
+        "2024-0" + std::string(1, char('1' + I % 9)) + "-1" + std::string(1, char('0' + I % 10));
     sqlite3_bind_int64(Ins, 1, I);
     sqlite3_bind_text(Ins, 2, Name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_double(Ins, 3, double(I % 1000) + 0.25);

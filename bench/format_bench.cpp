@@ -30,13 +30,15 @@ BENCHMARK(BM_FloatToStrGeneral);
 
 void BM_FormatDateTime(benchmark::State& State) {
   double V = 45000;
-  for (auto _ : State) benchmark::DoNotOptimize(FormatDateTime(u"dd.mm.yyyy hh:nn", V += 0.01, kFS));
+  for (auto _ : State)
+    benchmark::DoNotOptimize(FormatDateTime(u"dd.mm.yyyy hh:nn", V += 0.01, kFS));
   State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_FormatDateTime);
 
 std::u16string LargeRtf() {
-  auto Bytes = ReadWholeFile(FromUtf8(std::string(TAGSIFT_CORPUS) + "/rtf/word_ru_cp1251_large_tables.rtf"));
+  auto Bytes =
+      ReadWholeFile(FromUtf8(std::string(TAGSIFT_CORPUS) + "/rtf/word_ru_cp1251_large_tables.rtf"));
   return Bytes ? DecodeCodePage(*Bytes, 1252) : std::u16string();
 }
 

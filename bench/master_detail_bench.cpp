@@ -28,14 +28,15 @@ TShop MakeShop(int OrderCount) {
       std::vector<TFieldDef>{{u"Id", ftInteger}, {u"Number", ftString}, {u"Paid", ftBoolean}},
       u"Orders");
   S.Lines = std::make_unique<TMemoryDataSet>(
-      std::vector<TFieldDef>{{u"OrderId", ftInteger}, {u"Code", ftString}, {u"Qty", ftInteger},
-                             {u"Price", ftFloat}},
+      std::vector<TFieldDef>{
+          {u"OrderId", ftInteger}, {u"Code", ftString}, {u"Qty", ftInteger}, {u"Price", ftFloat}},
       u"Lines");
   S.Orders->Reserve(size_t(OrderCount));
   S.Lines->Reserve(size_t(OrderCount) * kLinesPerOrder);
   for (int O = 1; O <= OrderCount; ++O) {
     S.Orders->AddInteger(O);
-    S.Orders->AddText(u"2024-" + std::u16string(std::to_string(O).begin(), std::to_string(O).end()));
+    S.Orders->AddText(u"2024-" +
+                      std::u16string(std::to_string(O).begin(), std::to_string(O).end()));
     S.Orders->AddBoolean(O % 3 == 0);
     S.Orders->Post();
     for (int L = 0; L < kLinesPerOrder; ++L) {
@@ -77,24 +78,34 @@ void RunReport(benchmark::State& State, const std::u16string& Template, bool Wit
 }
 
 void BM_MasterDetail(benchmark::State& State) {
-  RunReport(State,
-            u"\\\\scan(A)\\\\\r\n"
-            u"Order \\\\A.Number\\\\\\\\iif(A.Paid)\\\\ paid\\\\elseiif\\\\ open\\\\endiif\\\\\r\n"
-            u"\\\\scan(B);nofirst;while(B.OrderId = A.Id);calc(Total=B.Qty*B.Price)\\\\\r\n"
-            u"  \\\\B.Code\\\\ \\\\B.Qty:>3:\\\\ x \\\\B.Price:0.00\\\\ = \\\\=B.Qty*B.Price:0.00\\\\\r\n"
-            u"\\\\endscan(B)\\\\\r\n"
-            u"  Total \\\\=Sum[Total]:0.00\\\\\\\\iif(Sum[Total] > 100)\\\\ large\\\\endiif\\\\\r\n"
-            u"\\\\endscan(A)\\\\\r\n"
-            u"All \\\\=GrandSum[Total]:0.00\\\\\r\n",
-            true);
+  RunReport(
+      State,
+      u"\\\\scan(A)\\\\\r\n"
+      u"Order \\\\A.Number\\\\\\\\iif(A.Paid)\\\\ paid\\\\elseiif\\\\ open\\\\endiif\\\\\r\n"
+      u"\\\\scan(B);nofirst;while(B.OrderId = A.Id);calc(Total=B.Qty*B.Price)\\\\\r\n"
+      u"  \\\\B.Code\\\\ \\\\B.Qty:>3:\\\\ x \\\\B.Price:0.00\\\\ = \\\\=B.Qty*B.Price:0.00\\\\\r\n"
+      u"\\\\endscan(B)\\\\\r\n"
+      u"  Total \\\\=Sum[Total]:0.00\\\\\\\\iif(Sum[Total] > 100)\\\\ large\\\\endiif\\\\\r\n"
+      u"\\\\endscan(A)\\\\\r\n"
+      u"All \\\\=GrandSum[Total]:0.00\\\\\r\n",
+      true);
 }
 
 void BM_FlatSectionBaseline(benchmark::State& State) {
   RunReport(State, u"\\\\scan(A)\\\\\\\\A.Code\\\\\r\n\\\\endscan(A)\\\\", false);
 }
 
-BENCHMARK(BM_MasterDetail)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FlatSectionBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MasterDetail)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_FlatSectionBaseline)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

@@ -40,8 +40,9 @@ std::string MakeJpeg(int Seed) {
   TBitmap B(640, 480);
   for (int Y = 0; Y < 480; ++Y)
     for (int X = 0; X < 640; ++X)
-      B.SetPixel(X, Y, RGBColor(uint8_t((X / 3 + Seed * 31) ^ (Y & 7)), uint8_t(Y / 2 + Seed * 17),
-                                uint8_t((X + Y) / 5 + ((X * Y + Seed) % 13))));
+      B.SetPixel(X, Y,
+                 RGBColor(uint8_t((X / 3 + Seed * 31) ^ (Y & 7)), uint8_t(Y / 2 + Seed * 17),
+                          uint8_t((X + Y) / 5 + ((X * Y + Seed) % 13))));
   return EncodeJpeg(B, 85);
 }
 
@@ -93,7 +94,8 @@ int64_t RenderToFile(const std::u16string& Template, std::vector<TDataSet*> Sets
 void BM_ReportEmbeddedJpegsFromSqlite(benchmark::State& State) {
   const std::string Db = MakeDatabase();
   std::u16string Template = u"{\\rtf1\\ansi ";
-  for (int I = 0; I < kPictures; ++I) Template += u"\\\\A.photo:insertinrtf\\\\\\\\next(A)\\\\\\par ";
+  for (int I = 0; I < kPictures; ++I)
+    Template += u"\\\\A.photo:insertinrtf\\\\\\\\next(A)\\\\\\par ";
   Template += u"}";
   int64_t Bytes = 0;
   for (auto _ : State) {

@@ -32,9 +32,8 @@ const std::u16string kRtfPart =
     u"\\cell \\\\A.Qty:>6:\\\\\\cell \\row\r\n";
 
 std::vector<TFieldDef> Fields() {
-  return {{u"Code", ftString}, {u"Name", ftString},   {u"Qty", ftInteger},
-          {u"Price", ftFloat}, {u"Paid", ftBoolean},  {u"Ordered", ftDate},
-          {u"City", ftString}};
+  return {{u"Code", ftString},  {u"Name", ftString},  {u"Qty", ftInteger}, {u"Price", ftFloat},
+          {u"Paid", ftBoolean}, {u"Ordered", ftDate}, {u"City", ftString}};
 }
 
 const char16_t* kCities[] = {u"Praha", u"Berlin", u"M\u00fcnchen", u"Cork", u"Paris"};
@@ -62,10 +61,10 @@ std::string SqliteFile(int N) {
   static std::map<int, std::string> Made;
   auto It = Made.find(N);
   if (It != Made.end()) return It->second;
-  const std::string Path = (std::filesystem::temp_directory_path() /
-                            ("tagsift_render_bench_" + std::to_string(getpid()) + "_" +
-                             std::to_string(N) + ".db"))
-                               .string();
+  const std::string Path =
+      (std::filesystem::temp_directory_path() /
+       ("tagsift_render_bench_" + std::to_string(getpid()) + "_" + std::to_string(N) + ".db"))
+          .string();
   std::filesystem::remove(Path);
   sqlite3* Db = nullptr;
   sqlite3_open(Path.c_str(), &Db);
@@ -127,8 +126,8 @@ void Render(benchmark::State& State, bool FromSqlite, bool Rtf) {
   }
   State.counters["records/s"] =
       benchmark::Counter(double(N), benchmark::Counter::kIsIterationInvariantRate);
-  State.counters["tags/s"] = benchmark::Counter(double(N) * kTagsPerRecord,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+  State.counters["tags/s"] =
+      benchmark::Counter(double(N) * kTagsPerRecord, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Reading every field's text of every row: what any report of these rows costs at least.
@@ -147,12 +146,24 @@ void Baseline(benchmark::State& State, bool FromSqlite) {
       benchmark::Counter(double(N), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_TextMemory(benchmark::State& S) { Render(S, false, false); }
-void BM_RtfMemory(benchmark::State& S) { Render(S, false, true); }
-void BM_TextSqlite(benchmark::State& S) { Render(S, true, false); }
-void BM_RtfSqlite(benchmark::State& S) { Render(S, true, true); }
-void BM_BaselineMemory(benchmark::State& S) { Baseline(S, false); }
-void BM_BaselineSqlite(benchmark::State& S) { Baseline(S, true); }
+void BM_TextMemory(benchmark::State& S) {
+  Render(S, false, false);
+}
+void BM_RtfMemory(benchmark::State& S) {
+  Render(S, false, true);
+}
+void BM_TextSqlite(benchmark::State& S) {
+  Render(S, true, false);
+}
+void BM_RtfSqlite(benchmark::State& S) {
+  Render(S, true, true);
+}
+void BM_BaselineMemory(benchmark::State& S) {
+  Baseline(S, false);
+}
+void BM_BaselineSqlite(benchmark::State& S) {
+  Baseline(S, true);
+}
 
 #define SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BaselineMemory) SIZES;

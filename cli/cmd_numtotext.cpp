@@ -47,9 +47,9 @@ int Run(const TNumToTextOptions& O) {
   double Value = 0;
   if (int Rc = ParseValue(O.Value, Value)) return Rc;
   try {
-    const std::u16string Words = NumberToWords(FromUtf8(O.Language), FromUtf8(O.Separator),
-                                               FromUtf8(O.Currency), FromUtf8(O.SubCurrency),
-                                               Value);
+    const std::u16string Words =
+        NumberToWords(FromUtf8(O.Language), FromUtf8(O.Separator), FromUtf8(O.Currency),
+                      FromUtf8(O.SubCurrency), Value);
     std::cout << ToUtf8(Words) << '\n';
     return 0;
   } catch (const std::exception& E) {
@@ -61,8 +61,7 @@ int Run(const TNumToTextOptions& O) {
 void Setup(CLI::App& Root, int& ExitCode) {
   auto Opts = std::make_shared<TNumToTextOptions>();
   CLI::App* Cmd = Root.add_subcommand("numtotext", "Spell a number or amount out in words");
-  Cmd->add_option("VALUE", Opts->Value,
-                  "The number, with \".\" as the decimal separator")
+  Cmd->add_option("VALUE", Opts->Value, "The number, with \".\" as the decimal separator")
       ->required();
   Cmd->add_option("--lang", Opts->Language, "Language of the words")
       ->check(CLI::IsMember({"EN", "CZ"}, CLI::ignore_case))

@@ -127,7 +127,8 @@ void Setup(CLI::App& Root, int& ExitCode) {
   Cmd->add_option("-o,--output", O->Output, "The report file to write")->required();
   Cmd->add_option("--csv", O->Csv, "L=FILE: data set L from a CSV file (header Name or Name:type)")
       ->allow_extra_args(false);
-  Cmd->add_option("--json", O->Json, "L=FILE: data set L from a JSON file")->allow_extra_args(false);
+  Cmd->add_option("--json", O->Json, "L=FILE: data set L from a JSON file")
+      ->allow_extra_args(false);
   Cmd->add_option("--db", O->Database, "FILE: the SQLite database the queries read");
   Cmd->add_option("--query", O->Queries, "L=SQL: data set L from a query against --db")
       ->allow_extra_args(false);

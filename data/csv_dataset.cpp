@@ -61,7 +61,8 @@ class TCsvReader {
           break;
         }
         if (FPos < FText.size() && !IsCellEnd(FText[FPos]))
-          Fail(FLine, "unexpected text after the closing quote of cell " + std::to_string(FSpans.size() + 1) +
+          Fail(FLine, "unexpected text after the closing quote of cell " +
+                          std::to_string(FSpans.size() + 1) +
                           " (a quote inside a cell is written twice)");
       } else {
         while (FPos < FText.size() && !IsCellEnd(FText[FPos])) {
@@ -81,7 +82,8 @@ class TCsvReader {
       break;
     }
     for (const TSpan& S : FSpans)
-      Cells.push_back({(S.Scratch ? std::string_view(FScratch) : FText).substr(S.Pos, S.Len), S.Quoted});
+      Cells.push_back(
+          {(S.Scratch ? std::string_view(FScratch) : FText).substr(S.Pos, S.Len), S.Quoted});
     return true;
   }
 
@@ -128,23 +130,28 @@ TFieldDef ParseHeaderCell(const TCsvReader& Reader, std::string_view Cell, size_
   TFieldDef Def{FromUtf8(Name), ftString};
   if (Name.empty()) Reader.Fail(1, "header cell " + std::to_string(Column) + " has no field name");
   if (Colon != std::string_view::npos && !FieldTypeFromName(TypeName, Def.Type))
-    Reader.Fail(1, "unknown field type " + QuoteForMessage(TypeName) + " in header cell " + QuoteForMessage(Cell) +
-                       " (known: string widestring smallint integer word float currency bcd autoinc boolean date "
+    Reader.Fail(1, "unknown field type " + QuoteForMessage(TypeName) + " in header cell " +
+                       QuoteForMessage(Cell) +
+                       " (known: string widestring smallint integer word float currency bcd "
+                       "autoinc boolean date "
                        "time datetime timestamp memo widememo fmtmemo blob graphic)");
   return Def;
 }
 
-std::string Counted(size_t N, const char* Noun) { return std::to_string(N) + " " + Noun + (N == 1 ? "" : "s"); }
+std::string Counted(size_t N, const char* Noun) {
+  return std::to_string(N) + " " + Noun + (N == 1 ? "" : "s");
+}
 
-std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16string& BaseDir, std::u16string Name,
-                                         const std::string& Source) {
+std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16string& BaseDir,
+                                         std::u16string Name, const std::string& Source) {
   TCsvReader Reader(Text, Source);
   std::vector<TCsvCell> Cells;
   size_t Line = 1;
   if (!Reader.Next(Cells, Line) || (Cells.size() == 1 && Cells[0].Text.empty() && !Cells[0].Quoted))
     Reader.Fail(1, "no header row (the first line names the fields)");
   std::vector<TFieldDef> Defs;
-  for (size_t I = 0; I < Cells.size(); ++I) Defs.push_back(ParseHeaderCell(Reader, Cells[I].Text, I + 1));
+  for (size_t I = 0; I < Cells.size(); ++I)
+    Defs.push_back(ParseHeaderCell(Reader, Cells[I].Text, I + 1));
   std::unique_ptr<TMemoryDataSet> DS;
   try {
     DS = std::make_unique<TMemoryDataSet>(Defs, std::move(Name));
@@ -153,7 +160,8 @@ std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16st
   }
   // One record per line (line breaks inside quotes only make this too generous).
   size_t Lines = 1;
-  for (const char* P = Text.data(); (P = static_cast<const char*>(std::memchr(P, '\n', size_t(Text.data() + Text.size() - P))));
+  for (const char* P = Text.data();
+       (P = static_cast<const char*>(std::memchr(P, '\n', size_t(Text.data() + Text.size() - P))));
        ++P)
     ++Lines;
   DS->Reserve(Lines);
@@ -161,7 +169,8 @@ std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16st
     if (Cells.size() != Defs.size()) {
       // Blank lines are skipped where they cannot be a record.
       if (Cells.size() == 1 && Cells[0].Text.empty() && !Cells[0].Quoted) continue;
-      Reader.Fail(Line, Counted(Cells.size(), "cell") + ", but the header names " + Counted(Defs.size(), "field"));
+      Reader.Fail(Line, Counted(Cells.size(), "cell") + ", but the header names " +
+                            Counted(Defs.size(), "field"));
     }
     for (size_t I = 0; I < Cells.size(); ++I) {
       const TCsvCell& C = Cells[I];
@@ -186,7 +195,8 @@ std::unique_ptr<TMemoryDataSet> ParseCsv(std::string_view Text, const std::u16st
 
 }  // namespace
 
-std::unique_ptr<TMemoryDataSet> ParseCsvDataSet(std::string_view Text, const std::u16string& BaseDir,
+std::unique_ptr<TMemoryDataSet> ParseCsvDataSet(std::string_view Text,
+                                                const std::u16string& BaseDir,
                                                 std::u16string Name) {
   std::string Source = ToUtf8(Name);
   return ParseCsv(Text, BaseDir, std::move(Name), Source);

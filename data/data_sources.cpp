@@ -9,16 +9,26 @@ void TDataSources::Add(TKind Kind, std::string_view Arg) {
   if (L >= 'a' && L <= 'z') L = char(L - 32);
   const char* What = Kind == skQuery ? "SQL" : "FILE";
   if (Eq != 1 || L < 'A' || L > 'Z')
-    throw EDataSetError(QuoteForMessage(Arg) + " is not of the form L=" + What + " (L a letter A to Z).");
-  if (Arg.size() == 2) throw EDataSetError("Dataset " + std::string(1, L) + ": the " + What + " after \"=\" is empty.");
+    throw EDataSetError(QuoteForMessage(Arg) + " is not of the form L=" + What +
+                        " (L a letter A to Z).");
+  if (Arg.size() == 2)
+    throw EDataSetError("Dataset " + std::string(1, L) + ": the " + What +
+                        " after \"=\" is empty.");
   for (const TSource& S : FSources)
-    if (S.Letter == L - 'A') throw EDataSetError("Dataset " + std::string(1, L) + " is given twice.");
+    if (S.Letter == L - 'A')
+      throw EDataSetError("Dataset " + std::string(1, L) + " is given twice.");
   FSources.push_back({L - 'A', Kind, std::string(Arg.substr(2))});
 }
 
-void TDataSources::AddCsv(std::string_view Arg) { Add(skCsv, Arg); }
-void TDataSources::AddJson(std::string_view Arg) { Add(skJson, Arg); }
-void TDataSources::AddQuery(std::string_view Arg) { Add(skQuery, Arg); }
+void TDataSources::AddCsv(std::string_view Arg) {
+  Add(skCsv, Arg);
+}
+void TDataSources::AddJson(std::string_view Arg) {
+  Add(skJson, Arg);
+}
+void TDataSources::AddQuery(std::string_view Arg) {
+  Add(skQuery, Arg);
+}
 
 void TDataSources::Open() {
   FSlots.clear();
@@ -27,11 +37,16 @@ void TDataSources::Open() {
     std::string Letter(1, char('A' + S.Letter));
     try {
       switch (S.Kind) {
-        case skCsv: FSlots[size_t(S.Letter)] = LoadCsvDataSet(FromUtf8(S.Value)); break;
-        case skJson: FSlots[size_t(S.Letter)] = LoadJsonDataSet(FromUtf8(S.Value)); break;
+        case skCsv:
+          FSlots[size_t(S.Letter)] = LoadCsvDataSet(FromUtf8(S.Value));
+          break;
+        case skJson:
+          FSlots[size_t(S.Letter)] = LoadJsonDataSet(FromUtf8(S.Value));
+          break;
         case skQuery:
           if (FDatabase.empty()) throw EDataSetError("a query needs a database file.");
-          FSlots[size_t(S.Letter)] = LoadSqliteQuery(FDatabase, S.Value, u"Query" + FromUtf8(Letter));
+          FSlots[size_t(S.Letter)] =
+              LoadSqliteQuery(FDatabase, S.Value, u"Query" + FromUtf8(Letter));
           break;
       }
     } catch (const EDataSetError& E) {

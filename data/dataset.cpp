@@ -1,10 +1,11 @@
 // The parts of TDataSet and TField every backend shares: the type table, the field list with
 // its lookup by name, and the conversions of a field's value.
+#include "data/dataset.h"
+
 #include <unicode/uchar.h>
 
 #include <cmath>
 
-#include "data/dataset.h"
 #include "data/value_text.h"
 #include "platform/format.h"
 #include "platform/utf.h"
@@ -15,11 +16,26 @@ const struct {
   TFieldType Type;
   const char* Name;
 } kTypeNames[] = {
-    {ftString, "string"},     {ftWideString, "widestring"}, {ftSmallint, "smallint"}, {ftInteger, "integer"},
-    {ftWord, "word"},         {ftLargeint, "largeint"},     {ftAutoInc, "autoinc"},   {ftFloat, "float"},
-    {ftCurrency, "currency"}, {ftBCD, "bcd"},               {ftBoolean, "boolean"},   {ftDate, "date"},
-    {ftTime, "time"},         {ftDateTime, "datetime"},     {ftTimeStamp, "timestamp"}, {ftMemo, "memo"},
-    {ftWideMemo, "widememo"}, {ftFmtMemo, "fmtmemo"},       {ftBlob, "blob"},         {ftGraphic, "graphic"},
+    {ftString, "string"},
+    {ftWideString, "widestring"},
+    {ftSmallint, "smallint"},
+    {ftInteger, "integer"},
+    {ftWord, "word"},
+    {ftLargeint, "largeint"},
+    {ftAutoInc, "autoinc"},
+    {ftFloat, "float"},
+    {ftCurrency, "currency"},
+    {ftBCD, "bcd"},
+    {ftBoolean, "boolean"},
+    {ftDate, "date"},
+    {ftTime, "time"},
+    {ftDateTime, "datetime"},
+    {ftTimeStamp, "timestamp"},
+    {ftMemo, "memo"},
+    {ftWideMemo, "widememo"},
+    {ftFmtMemo, "fmtmemo"},
+    {ftBlob, "blob"},
+    {ftGraphic, "graphic"},
     {ftTypedBinary, "typedbinary"},
 };
 
@@ -66,19 +82,28 @@ const char* FieldTypeName(TFieldType Type) {
 bool IsIntegerType(TFieldType T) {
   return T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftAutoInc;
 }
-bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD; }
-bool IsDateTimeType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
+bool IsFloatType(TFieldType T) {
+  return T == ftFloat || T == ftCurrency || T == ftBCD;
+}
+bool IsDateTimeType(TFieldType T) {
+  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
+}
 bool IsTextType(TFieldType T) {
-  return T == ftUnknown || T == ftString || T == ftWideString || T == ftMemo || T == ftWideMemo || T == ftFmtMemo;
+  return T == ftUnknown || T == ftString || T == ftWideString || T == ftMemo || T == ftWideMemo ||
+         T == ftFmtMemo;
 }
 bool IsBlobType(TFieldType T) {
-  return T == ftMemo || T == ftWideMemo || T == ftFmtMemo || T == ftBlob || T == ftGraphic || T == ftTypedBinary;
+  return T == ftMemo || T == ftWideMemo || T == ftFmtMemo || T == ftBlob || T == ftGraphic ||
+         T == ftTypedBinary;
 }
 
 // ---- TField ----
 
 TField::TField(TDataSet& DataSet, std::u16string FieldName, TFieldType DataType)
-    : FDataSet(DataSet), FFieldName(std::move(FieldName)), FDataType(DataType), FBlobType(DataType) {}
+    : FDataSet(DataSet),
+      FFieldName(std::move(FieldName)),
+      FDataType(DataType),
+      FBlobType(DataType) {}
 
 namespace {
 
@@ -89,20 +114,28 @@ namespace {
 
 }  // namespace
 
-std::u16string TField::AsString() const { return ValueText(false); }
+std::u16string TField::AsString() const {
+  return ValueText(false);
+}
 
 double TField::AsFloat() const {
   TVariant V = Value();
   switch (V.Type()) {
-    case vtNull: return 0;
-    case vtInteger: return double(V.Int());
-    case vtFloat: return V.Float();
-    case vtDateTime: return V.DateTimeValue();
-    case vtBoolean: return V.Bool() ? 1 : 0;
+    case vtNull:
+      return 0;
+    case vtInteger:
+      return double(V.Int());
+    case vtFloat:
+      return V.Float();
+    case vtDateTime:
+      return V.DateTimeValue();
+    case vtBoolean:
+      return V.Bool() ? 1 : 0;
     case vtString: {
       // Data files write "."; text typed by people may use the locale's separator.
       double D = 0;
-      if (!ParseNumberText(ToUtf8(V.Str()), D) && !TryStrToFloat(V.Str(), D, DefaultFormatSettings()))
+      if (!ParseNumberText(ToUtf8(V.Str()), D) &&
+          !TryStrToFloat(V.Str(), D, DefaultFormatSettings()))
         ThrowConversion(*this, V.Str(), "number");
       return D;
     }
@@ -113,9 +146,12 @@ double TField::AsFloat() const {
 int64_t TField::AsInteger() const {
   TVariant V = Value();
   switch (V.Type()) {
-    case vtNull: return 0;
-    case vtInteger: return V.Int();
-    case vtBoolean: return V.Bool() ? 1 : 0;
+    case vtNull:
+      return 0;
+    case vtInteger:
+      return V.Int();
+    case vtBoolean:
+      return V.Bool() ? 1 : 0;
     case vtString: {
       int64_t I = 0;
       if (!ParseIntegerText(ToUtf8(V.Str()), I)) ThrowConversion(*this, V.Str(), "integer");
@@ -132,11 +168,16 @@ int64_t TField::AsInteger() const {
 bool TField::AsBoolean() const {
   TVariant V = Value();
   switch (V.Type()) {
-    case vtNull: return false;
-    case vtBoolean: return V.Bool();
-    case vtInteger: return V.Int() != 0;
-    case vtFloat: return V.Float() != 0;
-    case vtDateTime: return V.DateTimeValue() != 0;
+    case vtNull:
+      return false;
+    case vtBoolean:
+      return V.Bool();
+    case vtInteger:
+      return V.Int() != 0;
+    case vtFloat:
+      return V.Float() != 0;
+    case vtDateTime:
+      return V.DateTimeValue() != 0;
     case vtString: {
       bool B = false;
       if (!ParseBooleanText(ToUtf8(V.Str()), B)) ThrowConversion(*this, V.Str(), "Boolean");
@@ -149,11 +190,16 @@ bool TField::AsBoolean() const {
 double TField::AsDateTime() const {
   TVariant V = Value();
   switch (V.Type()) {
-    case vtNull: return 0;
-    case vtDateTime: return V.DateTimeValue();
-    case vtFloat: return V.Float();
-    case vtInteger: return double(V.Int());
-    case vtBoolean: ThrowConversion(*this, V.Bool() ? u"True" : u"False", "date-time");
+    case vtNull:
+      return 0;
+    case vtDateTime:
+      return V.DateTimeValue();
+    case vtFloat:
+      return V.Float();
+    case vtInteger:
+      return double(V.Int());
+    case vtBoolean:
+      ThrowConversion(*this, V.Bool() ? u"True" : u"False", "date-time");
     case vtString: {
       double D = 0;
       if (!ParseDateTimeText(ToUtf8(V.Str()), dfDate | dfTime | dfDateTime, D))
@@ -164,7 +210,9 @@ double TField::AsDateTime() const {
   return 0;
 }
 
-std::string TField::AsBytes() const { return ToUtf8(AsString()); }
+std::string TField::AsBytes() const {
+  return ToUtf8(AsString());
+}
 
 std::u16string TField::Text() const {
   std::u16string S = ValueText(false);

@@ -70,7 +70,8 @@ class TDataSet;
 class TField {
  public:
   // Lets an application supply the text of a field (for Text and DisplayText).
-  using TGetTextEvent = std::function<void(const TField& Sender, std::u16string& Text, bool DisplayText)>;
+  using TGetTextEvent =
+      std::function<void(const TField& Sender, std::u16string& Text, bool DisplayText)>;
 
   TField(TDataSet& DataSet, std::u16string FieldName, TFieldType DataType);
   virtual ~TField() = default;
@@ -284,18 +285,21 @@ class TMemoryDataSet : public TDataSet {
 // name a file relative to the CSV file.
 std::unique_ptr<TMemoryDataSet> LoadCsvDataSet(const std::u16string& Path);
 // The same from text in memory; BaseDir resolves blob file names.
-std::unique_ptr<TMemoryDataSet> ParseCsvDataSet(std::string_view Text, const std::u16string& BaseDir,
+std::unique_ptr<TMemoryDataSet> ParseCsvDataSet(std::string_view Text,
+                                                const std::u16string& BaseDir,
                                                 std::u16string Name = u"CSV");
 
 // JSON: an array of objects (types from the values) or {"fields":[{"name":..,"type":..}],
 // "rows":[...]} with rows as arrays or objects.
 std::unique_ptr<TMemoryDataSet> LoadJsonDataSet(const std::u16string& Path);
-std::unique_ptr<TMemoryDataSet> ParseJsonDataSet(std::string_view Text, const std::u16string& BaseDir,
+std::unique_ptr<TMemoryDataSet> ParseJsonDataSet(std::string_view Text,
+                                                 const std::u16string& BaseDir,
                                                  std::u16string Name = u"JSON");
 
 // The rows of one SQL query against a SQLite database file, opened read-only. The query is
 // run as the caller wrote it; declared column types decide the field types.
-std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath, const std::string& Sql,
+std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath,
+                                                const std::string& Sql,
                                                 std::u16string Name = u"Query");
 
 // Data sources as the command line names them: "L=FILE" for CSV and JSON, "L=SQL" for queries

@@ -9,13 +9,15 @@ std::u16string TField::ValueText(bool Display) const {
   TVariant V = Value();
   const TFormatSettings& FS = DefaultFormatSettings();
   switch (V.Type()) {
-    case vtNull: return std::u16string();
+    case vtNull:
+      return std::u16string();
     case vtString:
       if (Display && !FEditMask.empty() && (FDataType == ftString || FDataType == ftWideString))
         return FormatMaskText(FEditMask, V.Str(), FS);
       return V.Str();
     case vtInteger:
-      if (Display && !FDisplayFormat.empty()) return FormatFloat(FDisplayFormat, double(V.Int()), FS);
+      if (Display && !FDisplayFormat.empty())
+        return FormatFloat(FDisplayFormat, double(V.Int()), FS);
       return FromUtf8(std::to_string(V.Int()));
     case vtFloat:
       if (Display && !FDisplayFormat.empty()) return FormatFloat(FDisplayFormat, V.Float(), FS);

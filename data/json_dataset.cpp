@@ -14,7 +14,8 @@ using TJson = nlohmann::ordered_json;
 
 class TJsonLoader {
  public:
-  TJsonLoader(std::u16string BaseDir, std::string Source) : FBaseDir(std::move(BaseDir)), FSource(std::move(Source)) {}
+  TJsonLoader(std::u16string BaseDir, std::string Source)
+      : FBaseDir(std::move(BaseDir)), FSource(std::move(Source)) {}
 
   std::unique_ptr<TMemoryDataSet> Load(std::string_view Text, std::u16string Name) {
     TJson Doc;
@@ -27,7 +28,8 @@ class TJsonLoader {
     }
     try {
       if (Doc.is_array()) return LoadObjects(Doc, std::move(Name));
-      if (Doc.is_object() && Doc.contains("fields") && Doc.contains("rows")) return LoadTyped(Doc, std::move(Name));
+      if (Doc.is_object() && Doc.contains("fields") && Doc.contains("rows"))
+        return LoadTyped(Doc, std::move(Name));
     } catch (const TJson::exception& E) {
       Fail(E.what());  // not expected: every value is checked before it is read
     }
@@ -35,7 +37,9 @@ class TJsonLoader {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& Message) const { throw EDataSetError(FSource + ": " + Message + "."); }
+  [[noreturn]] void Fail(const std::string& Message) const {
+    throw EDataSetError(FSource + ": " + Message + ".");
+  }
 
   static const char* KindName(TFieldType T) {
     return T == ftString ? "strings" : T == ftBoolean ? "Booleans" : "numbers";
@@ -58,7 +62,8 @@ class TJsonLoader {
     std::unordered_map<std::string, size_t> Index;
     for (size_t R = 0; R < Rows.size(); ++R) {
       const TJson& Row = Rows[R];
-      if (!Row.is_object()) Fail("row " + std::to_string(R + 1) + " is " + KindName(Row) + ", not an object");
+      if (!Row.is_object())
+        Fail("row " + std::to_string(R + 1) + " is " + KindName(Row) + ", not an object");
       for (const auto& [Key, V] : Row.items()) {
         auto [It, Added] = Index.emplace(Key, Defs.size());
         if (Added) {
@@ -68,8 +73,11 @@ class TJsonLoader {
         }
         size_t F = It->second;
         if (V.is_null()) continue;
-        TFieldType T = V.is_string() ? ftString : V.is_boolean() ? ftBoolean : V.is_number_float() ? ftFloat
-                     : V.is_number() ? ftInteger : ftUnknown;
+        TFieldType T = V.is_string()         ? ftString
+                       : V.is_boolean()      ? ftBoolean
+                       : V.is_number_float() ? ftFloat
+                       : V.is_number()       ? ftInteger
+                                             : ftUnknown;
         if (T == ftUnknown)
           Fail("row " + std::to_string(R + 1) + ", field \"" + Key + "\": " + KindName(V) +
                " cannot be a field value (only strings, numbers, Booleans and null)");
@@ -77,7 +85,8 @@ class TJsonLoader {
           Defs[F].Type = T;
           Typed[F] = true;
         } else if (Defs[F].Type != T) {
-          bool Numbers = (Defs[F].Type == ftInteger || Defs[F].Type == ftFloat) && (T == ftInteger || T == ftFloat);
+          bool Numbers = (Defs[F].Type == ftInteger || Defs[F].Type == ftFloat) &&
+                         (T == ftInteger || T == ftFloat);
           if (!Numbers)
             Fail("row " + std::to_string(R + 1) + ", field \"" + Key + "\": " + KindName(V) +
                  " where earlier rows hold " + KindName(Defs[F].Type) +
@@ -113,14 +122,16 @@ class TJsonLoader {
       std::string Where = "field " + std::to_string(I + 1);
       if (!F.is_object()) Fail(Where + " must be an object with \"name\" and \"type\"");
       auto N = F.find("name");
-      if (N == F.end() || !N->is_string() || N->get<std::string>().empty()) Fail(Where + " has no \"name\"");
+      if (N == F.end() || !N->is_string() || N->get<std::string>().empty())
+        Fail(Where + " has no \"name\"");
       TFieldDef Def{FromUtf8(N->get<std::string>()), ftString};
       auto T = F.find("type");
       if (T != F.end()) {
         if (!T->is_string() || !FieldTypeFromName(T->get<std::string>(), Def.Type))
           Fail(Where + " (\"" + N->get<std::string>() + "\"): unknown type " +
                (T->is_string() ? QuoteForMessage(T->get<std::string>()) : T->dump()) +
-               " (known: string widestring smallint integer word float currency bcd autoinc boolean date time "
+               " (known: string widestring smallint integer word float currency bcd autoinc "
+               "boolean date time "
                "datetime timestamp memo widememo fmtmemo blob graphic)");
       }
       auto L = F.find("label");
@@ -140,8 +151,9 @@ class TJsonLoader {
       const TJson& Row = Rows[R];
       if (Row.is_array()) {
         if (Row.size() != Defs.size())
-          Fail("row " + std::to_string(R + 1) + " has " + std::to_string(Row.size()) + " values for " +
-               std::to_string(Defs.size()) + (Defs.size() == 1 ? " field" : " fields"));
+          Fail("row " + std::to_string(R + 1) + " has " + std::to_string(Row.size()) +
+               " values for " + std::to_string(Defs.size()) +
+               (Defs.size() == 1 ? " field" : " fields"));
         for (size_t F = 0; F < Defs.size(); ++F) AddValue(*DS, Defs[F], Row[F], R);
       } else if (Row.is_object()) {
         std::vector<const TJson*> Values(Defs.size(), nullptr);
@@ -150,7 +162,8 @@ class TJsonLoader {
           if (!F) Fail("row " + std::to_string(R + 1) + ": unknown field \"" + Item.key() + "\"");
           Values[size_t(F->Index())] = &Item.value();
         }
-        for (size_t F = 0; F < Defs.size(); ++F) AddValue(*DS, Defs[F], Values[F] ? *Values[F] : TJson(), R);
+        for (size_t F = 0; F < Defs.size(); ++F)
+          AddValue(*DS, Defs[F], Values[F] ? *Values[F] : TJson(), R);
       } else {
         Fail("row " + std::to_string(R + 1) + " is " + KindName(Row) + ", not an array or object");
       }
@@ -160,7 +173,8 @@ class TJsonLoader {
     return DS;
   }
 
-  std::unique_ptr<TMemoryDataSet> MakeDataSet(const std::vector<TFieldDef>& Defs, std::u16string Name) {
+  std::unique_ptr<TMemoryDataSet> MakeDataSet(const std::vector<TFieldDef>& Defs,
+                                              std::u16string Name) {
     try {
       return std::make_unique<TMemoryDataSet>(Defs, std::move(Name));
     } catch (const EDataSetError& E) {
@@ -173,8 +187,8 @@ class TJsonLoader {
       AddConverted(DS, Def.Type, V);
     } catch (const EDataSetError& E) {
       DS.CancelRecord();
-      Fail("row " + std::to_string(Row + 1) + ", field \"" + ToUtf8(Def.Name) + "\": " +
-           MessageBody(E));
+      Fail("row " + std::to_string(Row + 1) + ", field \"" + ToUtf8(Def.Name) +
+           "\": " + MessageBody(E));
     }
   }
 
@@ -184,10 +198,13 @@ class TJsonLoader {
       throw EDataSetError(std::string(KindName(V)) + " cannot be a field value.");
     if (V.is_string()) {
       const std::string& S = V.get_ref<const std::string&>();
-      if (IsBlobType(Type) && !IsTextType(Type) && !S.empty()) return DS.AddBytes(ReadBlobFile(FBaseDir, S));
+      if (IsBlobType(Type) && !IsTextType(Type) && !S.empty())
+        return DS.AddBytes(ReadBlobFile(FBaseDir, S));
       return AddValueFromText(DS, Type, S);
     }
-    if (IsTextType(Type)) return DS.AddText(FromUtf8(V.is_number_float() ? PlainNumberText(V.get<double>()) : V.dump()));
+    if (IsTextType(Type))
+      return DS.AddText(
+          FromUtf8(V.is_number_float() ? PlainNumberText(V.get<double>()) : V.dump()));
     if (V.is_boolean()) {
       if (Type == ftBoolean) return DS.AddBoolean(V.get<bool>());
       throw EDataSetError("a Boolean does not fit " + FieldPhrase(Type) + ".");
@@ -196,7 +213,8 @@ class TJsonLoader {
     if (V.is_number_float()) {
       double D = V.get<double>();
       if (IsFloatType(Type) || IsDateTimeType(Type)) return DS.AddFloat(D);
-      if (IsIntegerType(Type) && D == double(int64_t(D))) return AddValueFromText(DS, Type, std::to_string(int64_t(D)));
+      if (IsIntegerType(Type) && D == double(int64_t(D)))
+        return AddValueFromText(DS, Type, std::to_string(int64_t(D)));
       throw EDataSetError(PlainNumberText(D) + " does not fit " + FieldPhrase(Type) + ".");
     }
     if (V.is_number_unsigned() && V.get<uint64_t>() > uint64_t(INT64_MAX))
@@ -214,7 +232,8 @@ class TJsonLoader {
 
 }  // namespace
 
-std::unique_ptr<TMemoryDataSet> ParseJsonDataSet(std::string_view Text, const std::u16string& BaseDir,
+std::unique_ptr<TMemoryDataSet> ParseJsonDataSet(std::string_view Text,
+                                                 const std::u16string& BaseDir,
                                                  std::u16string Name) {
   TJsonLoader Loader(BaseDir, ToUtf8(Name));
   return Loader.Load(Text, std::move(Name));

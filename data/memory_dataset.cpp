@@ -39,8 +39,10 @@ struct TMemoryDataSet::TColumn {
     if (Store == csText || Store == csBytes) {
       End.pop_back();
       size_t Keep = End.empty() ? 0 : End.back();
-      if (Store == csText) Text.resize(Keep);
-      else Bytes.resize(Keep);
+      if (Store == csText)
+        Text.resize(Keep);
+      else
+        Bytes.resize(Keep);
     }
   }
 };
@@ -62,7 +64,10 @@ bool IsUtf8(std::string_view S) {
       ++I;
       continue;
     }
-    size_t Len = (C >= 0xC2 && C < 0xE0) ? 2 : (C >= 0xE0 && C < 0xF0) ? 3 : (C >= 0xF0 && C < 0xF5) ? 4 : 0;
+    size_t Len = (C >= 0xC2 && C < 0xE0)   ? 2
+                 : (C >= 0xE0 && C < 0xF0) ? 3
+                 : (C >= 0xF0 && C < 0xF5) ? 4
+                                           : 0;
     if (Len == 0 || I + Len > N) return false;
     for (size_t K = 1; K < Len; ++K)
       if ((static_cast<unsigned char>(S[I + K]) & 0xC0) != 0x80) return false;
@@ -74,7 +79,8 @@ bool IsUtf8(std::string_view S) {
 // A field reading its column at the dataset's current record.
 class TMemoryField final : public TField {
  public:
-  TMemoryField(TDataSet& DS, const TFieldDef& Def, const TMemoryDataSet::TColumn& Col, const int64_t& Cur)
+  TMemoryField(TDataSet& DS, const TFieldDef& Def, const TMemoryDataSet::TColumn& Col,
+               const int64_t& Cur)
       : TField(DS, Def.Name, Def.Type), FCol(Col), FCur(Cur) {}
 
   bool IsNull() const override {
@@ -86,11 +92,16 @@ class TMemoryField final : public TField {
     int64_t R = Row();
     if (R < 0 || FCol.Null[size_t(R)]) return TVariant();
     switch (FCol.Store) {
-      case csInt: return DataType() == ftBoolean ? TVariant(FCol.Ints[size_t(R)] != 0) : TVariant(FCol.Ints[size_t(R)]);
+      case csInt:
+        return DataType() == ftBoolean ? TVariant(FCol.Ints[size_t(R)] != 0)
+                                       : TVariant(FCol.Ints[size_t(R)]);
       case csFloat:
-        return IsDateTimeType(DataType()) ? TVariant::DateTime(FCol.Floats[size_t(R)]) : TVariant(FCol.Floats[size_t(R)]);
-      case csText: return TVariant(std::u16string(FCol.TextAt(R)));
-      case csBytes: return TVariant(BytesAsText(FCol.BytesAt(R)));
+        return IsDateTimeType(DataType()) ? TVariant::DateTime(FCol.Floats[size_t(R)])
+                                          : TVariant(FCol.Floats[size_t(R)]);
+      case csText:
+        return TVariant(std::u16string(FCol.TextAt(R)));
+      case csBytes:
+        return TVariant(BytesAsText(FCol.BytesAt(R)));
     }
     return TVariant();
   }
@@ -139,7 +150,9 @@ class TMemoryField final : public TField {
     return FCur;
   }
   // Blob bytes read as text: UTF-8 when they are valid UTF-8, else the ANSI code page.
-  static std::u16string BytesAsText(std::string_view B) { return IsUtf8(B) ? FromUtf8(B) : DecodeAnsi(B); }
+  static std::u16string BytesAsText(std::string_view B) {
+    return IsUtf8(B) ? FromUtf8(B) : DecodeAnsi(B);
+  }
 
   const TMemoryDataSet::TColumn& FCol;
   const int64_t& FCur;
@@ -165,15 +178,16 @@ TMemoryDataSet::~TMemoryDataSet() = default;
 
 TMemoryDataSet::TColumn& TMemoryDataSet::PendingColumn() {
   if (FPending >= int(FColumns.size()))
-    throw EDataSetError("Too many values for a record of " + std::to_string(FColumns.size()) + " fields.");
+    throw EDataSetError("Too many values for a record of " + std::to_string(FColumns.size()) +
+                        " fields.");
   return *FColumns[size_t(FPending)];
 }
 
 namespace {
 
 [[noreturn]] void ThrowMisfit(const TField& F, const char* What) {
-  throw EDataSetError("Field \"" + ToUtf8(F.FieldName()) + "\" (" + FieldTypeName(F.DataType()) + ") cannot take " +
-                      What + ".");
+  throw EDataSetError("Field \"" + ToUtf8(F.FieldName()) + "\" (" + FieldTypeName(F.DataType()) +
+                      ") cannot take " + What + ".");
 }
 
 }  // namespace
@@ -182,29 +196,42 @@ void TMemoryDataSet::AddNull() {
   TColumn& C = PendingColumn();
   C.Null.push_back(1);
   switch (C.Store) {
-    case csInt: C.Ints.push_back(0); break;
-    case csFloat: C.Floats.push_back(0); break;
-    case csText: C.End.push_back(C.Text.size()); break;
-    case csBytes: C.End.push_back(C.Bytes.size()); break;
+    case csInt:
+      C.Ints.push_back(0);
+      break;
+    case csFloat:
+      C.Floats.push_back(0);
+      break;
+    case csText:
+      C.End.push_back(C.Text.size());
+      break;
+    case csBytes:
+      C.End.push_back(C.Bytes.size());
+      break;
   }
   ++FPending;
 }
 
 void TMemoryDataSet::AddInteger(int64_t V) {
   TColumn& C = PendingColumn();
-  if (C.Store == csInt) C.Ints.push_back(V);
-  else if (C.Store == csFloat) C.Floats.push_back(double(V));
-  else ThrowMisfit(Fields(FPending), "an integer");
+  if (C.Store == csInt)
+    C.Ints.push_back(V);
+  else if (C.Store == csFloat)
+    C.Floats.push_back(double(V));
+  else
+    ThrowMisfit(Fields(FPending), "an integer");
   C.Null.push_back(0);
   ++FPending;
 }
 
 void TMemoryDataSet::AddFloat(double V) {
   TColumn& C = PendingColumn();
-  if (C.Store == csFloat) C.Floats.push_back(V);
+  if (C.Store == csFloat)
+    C.Floats.push_back(V);
   else if (C.Store == csInt && C.Type != ftBoolean && std::trunc(V) == V && std::fabs(V) < 9.2e18)
     C.Ints.push_back(int64_t(V));
-  else ThrowMisfit(Fields(FPending), C.Store == csInt ? "a fractional number" : "a number");
+  else
+    ThrowMisfit(Fields(FPending), C.Store == csInt ? "a fractional number" : "a number");
   C.Null.push_back(0);
   ++FPending;
 }
@@ -235,15 +262,16 @@ void TMemoryDataSet::AddBytes(std::string_view V) {
 
 void TMemoryDataSet::Post() {
   if (FPending != int(FColumns.size()))
-    throw EDataSetError("A record got " + std::to_string(FPending) + " values for " + std::to_string(FColumns.size()) +
-                        " fields.");
+    throw EDataSetError("A record got " + std::to_string(FPending) + " values for " +
+                        std::to_string(FColumns.size()) + " fields.");
   FPending = 0;
   ++FCount;
   // With the record count known, the first records tell how much text and blob data the
   // rest will need: reserving it once saves the copies of a growing buffer.
   if (FCount == kSampleRecords && FExpected > 2 * kSampleRecords)
     for (auto& C : FColumns) {
-      double PerRecord = double(C->Store == csText ? C->Text.size() : C->Bytes.size()) / double(kSampleRecords);
+      double PerRecord =
+          double(C->Store == csText ? C->Text.size() : C->Bytes.size()) / double(kSampleRecords);
       size_t Want = size_t(PerRecord * double(FExpected) * 1.1);
       if (C->Store == csText) C->Text.reserve(Want);
       if (C->Store == csBytes) C->Bytes.reserve(Want);
@@ -267,39 +295,56 @@ void TMemoryDataSet::Reserve(size_t Count) {
 
 void TMemoryDataSet::AppendRecord(const std::vector<TVariant>& Values) {
   if (Values.size() > FColumns.size())
-    throw EDataSetError(std::to_string(Values.size()) + " values for a record of " + std::to_string(FColumns.size()) +
-                        " fields.");
+    throw EDataSetError(std::to_string(Values.size()) + " values for a record of " +
+                        std::to_string(FColumns.size()) + " fields.");
   CancelRecord();
   try {
     for (size_t I = 0; I < FColumns.size(); ++I) {
       const TColumn& C = *FColumns[I];
       const TVariant V = I < Values.size() ? Values[I] : TVariant();
       switch (V.Type()) {
-        case vtNull: AddNull(); break;
+        case vtNull:
+          AddNull();
+          break;
         case vtString:
-          if (C.Store == csText) AddText(V.Str());
-          else if (C.Store == csBytes) AddBytes(ToUtf8(V.Str()));
-          else AddValueFromText(*this, C.Type, ToUtf8(V.Str()));
+          if (C.Store == csText)
+            AddText(V.Str());
+          else if (C.Store == csBytes)
+            AddBytes(ToUtf8(V.Str()));
+          else
+            AddValueFromText(*this, C.Type, ToUtf8(V.Str()));
           break;
         case vtInteger:
-          if (C.Store == csText) AddText(FromUtf8(std::to_string(V.Int())));
-          else if (C.Type == ftBoolean || IsDateTimeType(C.Type)) ThrowMisfit(Fields(int(I)), "an integer");
-          else AddValueFromText(*this, C.Type, std::to_string(V.Int()));  // range checks
+          if (C.Store == csText)
+            AddText(FromUtf8(std::to_string(V.Int())));
+          else if (C.Type == ftBoolean || IsDateTimeType(C.Type))
+            ThrowMisfit(Fields(int(I)), "an integer");
+          else
+            AddValueFromText(*this, C.Type, std::to_string(V.Int()));  // range checks
           break;
         case vtFloat:
-          if (C.Store == csText) AddText(FromUtf8(PlainNumberText(V.Float())));
-          else if (C.Type == ftBoolean || IsDateTimeType(C.Type)) ThrowMisfit(Fields(int(I)), "a number");
-          else AddFloat(V.Float());
+          if (C.Store == csText)
+            AddText(FromUtf8(PlainNumberText(V.Float())));
+          else if (C.Type == ftBoolean || IsDateTimeType(C.Type))
+            ThrowMisfit(Fields(int(I)), "a number");
+          else
+            AddFloat(V.Float());
           break;
         case vtDateTime:
-          if (C.Store == csText) AddText(FromUtf8(IsoDateTimeText(V.DateTimeValue(), ftDateTime)));
-          else if (IsDateTimeType(C.Type)) AddFloat(V.DateTimeValue());
-          else ThrowMisfit(Fields(int(I)), "a date-time");
+          if (C.Store == csText)
+            AddText(FromUtf8(IsoDateTimeText(V.DateTimeValue(), ftDateTime)));
+          else if (IsDateTimeType(C.Type))
+            AddFloat(V.DateTimeValue());
+          else
+            ThrowMisfit(Fields(int(I)), "a date-time");
           break;
         case vtBoolean:
-          if (C.Store == csText) AddText(V.Bool() ? u"True" : u"False");
-          else if (C.Type == ftBoolean) AddBoolean(V.Bool());
-          else ThrowMisfit(Fields(int(I)), "a Boolean");
+          if (C.Store == csText)
+            AddText(V.Bool() ? u"True" : u"False");
+          else if (C.Type == ftBoolean)
+            AddBoolean(V.Bool());
+          else
+            ThrowMisfit(Fields(int(I)), "a Boolean");
           break;
       }
     }
@@ -315,9 +360,13 @@ void TMemoryDataSet::AppendRecord(const std::vector<TVariant>& Values) {
 
 // ---- navigation ----
 
-void TMemoryDataSet::DoOpen() { FCur = -1; }
+void TMemoryDataSet::DoOpen() {
+  FCur = -1;
+}
 
-void TMemoryDataSet::DoClose() { FCur = -1; }
+void TMemoryDataSet::DoClose() {
+  FCur = -1;
+}
 
 void TMemoryDataSet::First() {
   CheckActive();
@@ -365,16 +414,19 @@ TBookmark TMemoryDataSet::GetBookmark() const {
 bool TMemoryDataSet::BookmarkValid(const TBookmark& Bookmark) const {
   if (Bookmark.size() != 8) return false;
   uint64_t R = 0;
-  for (int I = 0; I < 8; ++I) R |= uint64_t(static_cast<unsigned char>(Bookmark[size_t(I)])) << (8 * I);
+  for (int I = 0; I < 8; ++I)
+    R |= uint64_t(static_cast<unsigned char>(Bookmark[size_t(I)])) << (8 * I);
   return R < uint64_t(FCount);
 }
 
 void TMemoryDataSet::GotoBookmark(const TBookmark& Bookmark) {
   CheckActive();
   if (Bookmark.empty()) return;
-  if (!BookmarkValid(Bookmark)) throw EDataSetError("Record not found: the bookmark does not belong to this data.");
+  if (!BookmarkValid(Bookmark))
+    throw EDataSetError("Record not found: the bookmark does not belong to this data.");
   uint64_t R = 0;
-  for (int I = 0; I < 8; ++I) R |= uint64_t(static_cast<unsigned char>(Bookmark[size_t(I)])) << (8 * I);
+  for (int I = 0; I < 8; ++I)
+    R |= uint64_t(static_cast<unsigned char>(Bookmark[size_t(I)])) << (8 * I);
   FCur = int64_t(R);
   SetFlags(false, false);
 }

@@ -35,14 +35,22 @@ bool TypeFromDeclaration(const char* Decl, TFieldType& T) {
     const char* Name;
     TFieldType Type;
   } kNames[] = {
-      {"INTEGER", ftInteger},    {"INT", ftInteger},         {"BIGINT", ftInteger},      {"MEDIUMINT", ftInteger},
-      {"TINYINT", ftSmallint},   {"SMALLINT", ftSmallint},   {"REAL", ftFloat},          {"FLOAT", ftFloat},
-      {"DOUBLE", ftFloat},       {"DOUBLE PRECISION", ftFloat}, {"NUMERIC", ftBCD},      {"DECIMAL", ftBCD},
-      {"MONEY", ftCurrency},     {"CURRENCY", ftCurrency},   {"BOOLEAN", ftBoolean},     {"BOOL", ftBoolean},
-      {"DATE", ftDate},          {"TIME", ftTime},           {"DATETIME", ftDateTime},   {"TIMESTAMP", ftTimeStamp},
-      {"TEXT", ftString},        {"VARCHAR", ftString},      {"CHAR", ftString},         {"CHARACTER", ftString},
-      {"STRING", ftString},      {"NVARCHAR", ftWideString}, {"NCHAR", ftWideString},    {"MEMO", ftMemo},
-      {"CLOB", ftMemo},          {"BLOB", ftBlob},           {"GRAPHIC", ftGraphic},     {"IMAGE", ftGraphic},
+      {"INTEGER", ftInteger},   {"INT", ftInteger},
+      {"BIGINT", ftInteger},    {"MEDIUMINT", ftInteger},
+      {"TINYINT", ftSmallint},  {"SMALLINT", ftSmallint},
+      {"REAL", ftFloat},        {"FLOAT", ftFloat},
+      {"DOUBLE", ftFloat},      {"DOUBLE PRECISION", ftFloat},
+      {"NUMERIC", ftBCD},       {"DECIMAL", ftBCD},
+      {"MONEY", ftCurrency},    {"CURRENCY", ftCurrency},
+      {"BOOLEAN", ftBoolean},   {"BOOL", ftBoolean},
+      {"DATE", ftDate},         {"TIME", ftTime},
+      {"DATETIME", ftDateTime}, {"TIMESTAMP", ftTimeStamp},
+      {"TEXT", ftString},       {"VARCHAR", ftString},
+      {"CHAR", ftString},       {"CHARACTER", ftString},
+      {"STRING", ftString},     {"NVARCHAR", ftWideString},
+      {"NCHAR", ftWideString},  {"MEMO", ftMemo},
+      {"CLOB", ftMemo},         {"BLOB", ftBlob},
+      {"GRAPHIC", ftGraphic},   {"IMAGE", ftGraphic},
   };
   for (const auto& N : kNames)
     if (D == N.Name) {
@@ -50,11 +58,18 @@ bool TypeFromDeclaration(const char* Decl, TFieldType& T) {
       return true;
     }
   // Other declarations by SQLite's own affinity rules.
-  if (D.find("INT") != std::string::npos) T = ftInteger;
-  else if (D.find("CHAR") != std::string::npos || D.find("CLOB") != std::string::npos || D.find("TEXT") != std::string::npos) T = ftString;
-  else if (D.find("BLOB") != std::string::npos) T = ftBlob;
-  else if (D.find("REAL") != std::string::npos || D.find("FLOA") != std::string::npos || D.find("DOUB") != std::string::npos) T = ftFloat;
-  else return false;
+  if (D.find("INT") != std::string::npos)
+    T = ftInteger;
+  else if (D.find("CHAR") != std::string::npos || D.find("CLOB") != std::string::npos ||
+           D.find("TEXT") != std::string::npos)
+    T = ftString;
+  else if (D.find("BLOB") != std::string::npos)
+    T = ftBlob;
+  else if (D.find("REAL") != std::string::npos || D.find("FLOA") != std::string::npos ||
+           D.find("DOUB") != std::string::npos)
+    T = ftFloat;
+  else
+    return false;
   return true;
 }
 
@@ -63,7 +78,8 @@ constexpr double kUnixEpochDay = 25569;         // 1970-01-01 as a day number
 
 class TSqliteQuery {
  public:
-  TSqliteQuery(const std::u16string& Path, const std::string& Sql) : FPath(ToUtf8(Path)), FSql(Sql) {
+  TSqliteQuery(const std::u16string& Path, const std::string& Sql)
+      : FPath(ToUtf8(Path)), FSql(Sql) {
     try {
       Prepare();
     } catch (...) {
@@ -78,7 +94,8 @@ class TSqliteQuery {
       throw EDataSetError("Cannot open database \"" + FPath + "\": " + DbMessage() + ".");
     sqlite3_busy_timeout(FDb, 5000);
     const char* Tail = nullptr;
-    if (sqlite3_prepare_v2(FDb, FSql.data(), int(FSql.size()), &FStmt, &Tail) != SQLITE_OK) Fail(DbMessage());
+    if (sqlite3_prepare_v2(FDb, FSql.data(), int(FSql.size()), &FStmt, &Tail) != SQLITE_OK)
+      Fail(DbMessage());
     if (!FStmt) Fail("the query is empty");
     if (Tail && *Tail) {
       sqlite3_stmt* Next = nullptr;
@@ -86,7 +103,8 @@ class TSqliteQuery {
       sqlite3_finalize(Next);
       if (Rc != SQLITE_OK || Next) Fail("only one statement can be run for a dataset");
     }
-    if (!sqlite3_stmt_readonly(FStmt)) Fail("the statement would change the database; a dataset only reads");
+    if (!sqlite3_stmt_readonly(FStmt))
+      Fail("the statement would change the database; a dataset only reads");
     if (sqlite3_column_count(FStmt) == 0) Fail("the statement returns no columns");
   }
   ~TSqliteQuery() {
@@ -141,8 +159,10 @@ void AddSqlValue(TMemoryDataSet& DS, TFieldType Type, sqlite3_stmt* S, int C) {
   int Kind = sqlite3_column_type(S, C);
   if (Kind == SQLITE_NULL) return DS.AddNull();
   if (IsTextType(Type)) {
-    if (Kind == SQLITE_INTEGER) return DS.AddText(FromUtf8(std::to_string(sqlite3_column_int64(S, C))));
-    if (Kind == SQLITE_FLOAT) return DS.AddText(FromUtf8(PlainNumberText(sqlite3_column_double(S, C))));
+    if (Kind == SQLITE_INTEGER)
+      return DS.AddText(FromUtf8(std::to_string(sqlite3_column_int64(S, C))));
+    if (Kind == SQLITE_FLOAT)
+      return DS.AddText(FromUtf8(PlainNumberText(sqlite3_column_double(S, C))));
     if (Kind == SQLITE_BLOB) return DS.AddBytes(ColumnBlob(S, C));
     return DS.AddText(FromUtf8(ColumnText(S, C)));
   }
@@ -159,21 +179,23 @@ void AddSqlValue(TMemoryDataSet& DS, TFieldType Type, sqlite3_stmt* S, int C) {
     return DS.AddFloat(kUnixEpochDay + double(sqlite3_column_int64(S, C)) / 86400.0);
   }
   if (Type == ftBoolean)
-    return DS.AddBoolean(Kind == SQLITE_INTEGER ? sqlite3_column_int64(S, C) != 0 : sqlite3_column_double(S, C) != 0);
+    return DS.AddBoolean(Kind == SQLITE_INTEGER ? sqlite3_column_int64(S, C) != 0
+                                                : sqlite3_column_double(S, C) != 0);
   if (IsFloatType(Type)) return DS.AddFloat(sqlite3_column_double(S, C));
   if (Kind == SQLITE_FLOAT) {
     double D = sqlite3_column_double(S, C);
     if (std::trunc(D) != D) throw EDataSetError(PlainNumberText(D) + " is not an integer.");
     return AddValueFromText(DS, Type, std::to_string(int64_t(D)));
   }
-  if (Type == ftSmallint || Type == ftWord) return AddValueFromText(DS, Type, std::to_string(sqlite3_column_int64(S, C)));
+  if (Type == ftSmallint || Type == ftWord)
+    return AddValueFromText(DS, Type, std::to_string(sqlite3_column_int64(S, C)));
   DS.AddInteger(sqlite3_column_int64(S, C));
 }
 
 }  // namespace
 
-std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath, const std::string& Sql,
-                                                std::u16string Name) {
+std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath,
+                                                const std::string& Sql, std::u16string Name) {
   TSqliteQuery Q(DatabasePath, Sql);
   sqlite3_stmt* S = Q.Stmt();
   int Count = sqlite3_column_count(S);
@@ -182,7 +204,8 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
   bool AllDeclared = true;
   for (int C = 0; C < Count; ++C) {
     const char* ColName = sqlite3_column_name(S, C);
-    std::u16string Base = FromUtf8(ColName && *ColName ? ColName : "Column" + std::to_string(C + 1));
+    std::u16string Base =
+        FromUtf8(ColName && *ColName ? ColName : "Column" + std::to_string(C + 1));
     // Joins often return the same name twice; the later ones get a number.
     std::u16string FieldName = Base;
     for (int N = 1;; ++N) {
@@ -200,7 +223,8 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
     while (Q.Step())
       for (int C = 0; C < Count; ++C) {
         int K = sqlite3_column_type(S, C);
-        if (K != SQLITE_NULL) Seen[size_t(C)][size_t(K - 1)] = true;  // 1..4: integer, float, text, blob
+        if (K != SQLITE_NULL)
+          Seen[size_t(C)][size_t(K - 1)] = true;  // 1..4: integer, float, text, blob
       }
     for (int C = 0; C < Count; ++C)
       if (!Declared[size_t(C)]) {

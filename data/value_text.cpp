@@ -36,7 +36,9 @@ bool ReadDigits(std::string_view S, size_t& Pos, size_t MinDigits, size_t MaxDig
   return Pos - Start >= MinDigits;
 }
 
-bool IsLeapYear(int Y) { return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0; }
+bool IsLeapYear(int Y) {
+  return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
+}
 
 int DaysInMonth(int Y, int M) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -178,9 +180,12 @@ bool ParseDateTimeText(std::string_view S, int Forms, double& V) {
 
 int DateTimeFormsOf(TFieldType Type) {
   switch (Type) {
-    case ftDate: return dfDate;
-    case ftTime: return dfTime;
-    default: return dfDate | dfDateTime;
+    case ftDate:
+      return dfDate;
+    case ftTime:
+      return dfTime;
+    default:
+      return dfDate | dfDateTime;
   }
 }
 
@@ -226,15 +231,20 @@ void AddValueFromText(TMemoryDataSet& DS, TFieldType Type, std::string_view Utf8
   }
   if (IsIntegerType(Type)) {
     int64_t V = 0;
-    if (!ParseIntegerText(Utf8, V)) throw EDataSetError(QuoteForMessage(Utf8) + " is not a valid integer.");
-    bool Fits = Type == ftSmallint ? V >= -32768 && V <= 32767 : Type == ftWord ? V >= 0 && V <= 65535 : true;
+    if (!ParseIntegerText(Utf8, V))
+      throw EDataSetError(QuoteForMessage(Utf8) + " is not a valid integer.");
+    bool Fits = Type == ftSmallint ? V >= -32768 && V <= 32767
+                : Type == ftWord   ? V >= 0 && V <= 65535
+                                   : true;
     if (!Fits)
       throw EDataSetError(std::to_string(V) + " is out of range for " + FieldPhrase(Type) + ".");
     DS.AddInteger(V);
   } else if (IsFloatType(Type)) {
     double V = 0;
     if (!ParseNumberText(Utf8, V))
-      throw EDataSetError(QuoteForMessage(Utf8) + " is not a valid number (write it with \".\" and no thousands separator).");
+      throw EDataSetError(
+          QuoteForMessage(Utf8) +
+          " is not a valid number (write it with \".\" and no thousands separator).");
     DS.AddFloat(V);
   } else if (Type == ftBoolean) {
     bool V = false;
@@ -244,9 +254,11 @@ void AddValueFromText(TMemoryDataSet& DS, TFieldType Type, std::string_view Utf8
   } else if (IsDateTimeType(Type)) {
     double V = 0;
     if (!ParseDateTimeText(Utf8, DateTimeFormsOf(Type), V)) {
-      const char* Expected = Type == ftDate ? "YYYY-MM-DD" : Type == ftTime ? "hh:mm or hh:mm:ss"
-                                                                             : "YYYY-MM-DD hh:mm[:ss]";
-      throw EDataSetError(QuoteForMessage(Utf8) + " is not a valid " + FieldTypeName(Type) + " (" + Expected + ").");
+      const char* Expected = Type == ftDate   ? "YYYY-MM-DD"
+                             : Type == ftTime ? "hh:mm or hh:mm:ss"
+                                              : "YYYY-MM-DD hh:mm[:ss]";
+      throw EDataSetError(QuoteForMessage(Utf8) + " is not a valid " + FieldTypeName(Type) + " (" +
+                          Expected + ").");
     }
     DS.AddFloat(V);
   } else {

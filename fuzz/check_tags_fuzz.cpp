@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (const auto& T : All) {
     if (T.size() > 250) std::abort();
     // Extraction may uncover such a first character; the raw candidate is what was tested.
-    if (!Extract && !T.empty() && (T[0] == u'#' || T[0] == u'*' || T[0] == u'@'))
-      std::abort();
+    if (!Extract && !T.empty() && (T[0] == u'#' || T[0] == u'*' || T[0] == u'@')) std::abort();
     if (T.find_first_of(u"\\{}") != std::u16string::npos) Expected.push_back(T);
   }
   if (Expected != Suspicious || !Rep.RepStr.empty()) std::abort();

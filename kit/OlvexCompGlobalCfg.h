@@ -26,7 +26,9 @@ constexpr TColor clBtnFace = clSystemColor | 15;
 constexpr TColor clBtnShadow = clSystemColor | 16;
 constexpr TColor clBtnHighlight = clSystemColor | 20;
 constexpr TColor clInfoBk = clSystemColor | 24;
-constexpr TColor RgbColor(int R, int G, int B) { return TColor(R | (G << 8) | (B << 16)); }
+constexpr TColor RgbColor(int R, int G, int B) {
+  return TColor(R | (G << 8) | (B << 16));
+}
 
 // Sender, event id, two object parameters, in/out value.
 using TOlvexCompGeneralEvent =

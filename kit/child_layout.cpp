@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsBlank(char16_t C) { return C == u' ' || (C >= 9 && C <= 13); }
+bool IsBlank(char16_t C) {
+  return C == u' ' || (C >= 9 && C <= 13);
+}
 
 std::u16string_view Trim(std::u16string_view S) {
   while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
@@ -51,9 +53,13 @@ int PercentSum(const std::vector<std::u16string>& Pct, int From, int To, int Ext
 
 }  // namespace
 
-int ScaleValue(int X, double Ratio) { return int(std::nearbyint(double(X) * Ratio)); }
+int ScaleValue(int X, double Ratio) {
+  return int(std::nearbyint(double(X) * Ratio));
+}
 
-int MarginValue(int M) { return M > 1000 ? 1000 - M : M; }
+int MarginValue(int M) {
+  return M > 1000 ? 1000 - M : M;
+}
 
 int StrToIntDef(std::u16string_view S, int Default) {
   size_t i = 0;

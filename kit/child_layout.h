@@ -10,7 +10,6 @@
 
 #include "kit/kit_types.h"
 
-
 // Despite the names, the "vertical" codes place a child horizontally (left and right edges)
 // and the "horizontal" ones vertically (top and bottom edges).
 enum TxGroupBoxVerticalAlignment {

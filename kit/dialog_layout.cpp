@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsBlank(char16_t C) { return C == u' ' || (C >= 9 && C <= 13); }
+bool IsBlank(char16_t C) {
+  return C == u' ' || (C >= 9 && C <= 13);
+}
 
 std::u16string Trimmed(std::u16string_view S) {
   while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
@@ -22,12 +24,23 @@ TStyledText ParseStylePrefixes(std::u16string_view S) {
   TStyledText R;
   while (S.size() >= 2 && S[0] == u'^') {
     switch (S[1]) {
-      case u'B': R.Bold = true; break;
-      case u'I': R.Italic = true; break;
-      case u'U': R.Underline = true; break;
-      case u'L': R.SizeAdd += 2; break;
-      case u'X': R.SizeAdd += 4; break;
-      default: break;
+      case u'B':
+        R.Bold = true;
+        break;
+      case u'I':
+        R.Italic = true;
+        break;
+      case u'U':
+        R.Underline = true;
+        break;
+      case u'L':
+        R.SizeAdd += 2;
+        break;
+      case u'X':
+        R.SizeAdd += 4;
+        break;
+      default:
+        break;
     }
     S.remove_prefix(2);
   }
@@ -37,11 +50,16 @@ TStyledText ParseStylePrefixes(std::u16string_view S) {
 
 std::u16string DialogKindCaption(int Kind) {
   switch (Kind) {
-    case 1: return u"Information";
-    case 2: return u"Question";
-    case 3: return u"Warning";
-    case 4: return u"Error";
-    default: return u"";
+    case 1:
+      return u"Information";
+    case 2:
+      return u"Question";
+    case 3:
+      return u"Warning";
+    case 4:
+      return u"Error";
+    default:
+      return u"";
   }
 }
 
@@ -52,17 +70,22 @@ TDialogButtonSet DialogButtonSet(int ButtonSet) {
   const TDialogButtonDef Yes{u"&Yes", 0, mrYes, false, false};
   const TDialogButtonDef No{u"&No", 2, mrNo, false, false};
   switch (ButtonSet) {
-    case 1: return {{Ok, Cancel}, false, false};
-    case 2: return {{Yes, No}, true, false};
-    case 3: return {{Yes, No, Cancel}, false, false};
-    case 4: return {{{u"", -1, mrYes, false, false}, {u"", -1, mrNo, false, false}}, true, true};
+    case 1:
+      return {{Ok, Cancel}, false, false};
+    case 2:
+      return {{Yes, No}, true, false};
+    case 3:
+      return {{Yes, No, Cancel}, false, false};
+    case 4:
+      return {{{u"", -1, mrYes, false, false}, {u"", -1, mrNo, false, false}}, true, true};
     case 5:
       return {{{u"", -1, mrYes, false, false},
                {u"", -1, mrNo, false, false},
                {u"", -1, mrCancel, false, true}},
               false,
               true};
-    default: return {{{u"&Ok", 0, mrOk, true, true}}, false, false};
+    default:
+      return {{{u"&Ok", 0, mrOk, true, true}}, false, false};
   }
 }
 

@@ -47,16 +47,16 @@ TDialogButtonSet DialogButtonSet(int ButtonSet);
 // What the items of a dialog ask for.
 struct TDialogContent {
   int HelpContext = 0;
-  std::optional<std::u16string> Caption;            // "^C"
-  std::optional<TStyledText> ButtonCaptions[3];     // "@1".."@3"
-  std::vector<TStyledText> Lines;                   // every other text
+  std::optional<std::u16string> Caption;         // "^C"
+  std::optional<TStyledText> ButtonCaptions[3];  // "@1".."@3"
+  std::vector<TStyledText> Lines;                // every other text
 };
 // Button captions for buttons the set does not have are ignored.
 TDialogContent ParseDialogItems(const std::vector<TVariant>& Items, int ButtonCount);
 
 struct TDialogLayoutInput {
-  int ClientWidth = 400;    // already scaled
-  int MinButtonsTop = 60;   // already scaled
+  int ClientWidth = 400;   // already scaled
+  int MinButtonsTop = 60;  // already scaled
   bool HasIcon = false;
   int IconWidth = 48;
   int DesktopRight = 1920;

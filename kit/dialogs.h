@@ -5,12 +5,11 @@
 // InstallQtUiServices has run.
 #pragma once
 
+#include <QFont>
+#include <QString>
 #include <exception>
 #include <functional>
 #include <vector>
-
-#include <QFont>
-#include <QString>
 
 #include "platform/ui.h"
 #include "platform/variant.h"
@@ -30,8 +29,7 @@ void InstallQtUiServices();
 void ShowProgress(const QString& Message, QWidget* Control, int Percent,
                   std::function<void()> OnAbort);
 void ShowProgressText(const QString& Message, QWidget* Control);
-void ShowProgressWithAbort(const QString& Message, QWidget* Control,
-                           std::function<void()> OnAbort);
+void ShowProgressWithAbort(const QString& Message, QWidget* Control, std::function<void()> OnAbort);
 // The progress window while it exists, else nullptr.
 QWidget* ProgressWindow();
 // Sets the bar so that it shows Position at once rather than animating towards it.
@@ -41,8 +39,7 @@ void SetProgressBarPosition(QProgressBar* Bar, int Position, int Maximum);
 // error), ButtonSet 0..5, Items (help context integer, "^C" caption, "@1".."@3" button
 // captions, text lines with style prefixes). Returns the modal result (1 OK, 2 Cancel,
 // 6 Yes, 7 No; 2 when closed from the title bar).
-int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Items,
-                      bool WordWrap);
+int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Items, bool WordWrap);
 // Nothing once the application is terminating; else a warning sound and an error box with
 // "Error description:" and the message; Terminate then asks the application to quit.
 void ShowExceptionDialog(const QString& Title, const QString& Message, bool Terminate);

@@ -11,10 +11,18 @@ TRect GroupBoxClientRect(int Width, int Height, int PaddingTop, int ScaledBand,
   R.Top = PaddingTop + 1;
   if (ScaledBand > 0) {
     switch (Position) {
-      case cpTop: R.Top += ScaledBand + 1; break;
-      case cpBottom: R.Bottom -= ScaledBand + 1; break;
-      case cpLeft: R.Left += ScaledBand + 1; break;
-      case cpRight: R.Right -= ScaledBand + 1; break;
+      case cpTop:
+        R.Top += ScaledBand + 1;
+        break;
+      case cpBottom:
+        R.Bottom -= ScaledBand + 1;
+        break;
+      case cpLeft:
+        R.Left += ScaledBand + 1;
+        break;
+      case cpRight:
+        R.Right -= ScaledBand + 1;
+        break;
     }
   }
   if (Frame == ft3D || Frame == ftDoubleLine) {
@@ -32,10 +40,13 @@ bool CollapsesSideways(TCaptionPosition Position, TAlign Align) {
 
 int CollapsedSize(int ScaledBand, TFrameType Frame) {
   switch (Frame) {
-    case ftNone: return ScaledBand + 1;
-    case ftSingleLine: return ScaledBand + 3;
+    case ftNone:
+      return ScaledBand + 1;
+    case ftSingleLine:
+      return ScaledBand + 3;
     case ft3D:
-    case ftDoubleLine: return ScaledBand + 5;
+    case ftDoubleLine:
+      return ScaledBand + 5;
   }
   return ScaledBand + 5;
 }
@@ -101,9 +112,12 @@ int32_t ColorAdjustLuma(int32_t Rgb, int Amount) {
     const int Rd = ((Max - R) * (HlsMax / 6) + Diff / 2) / Diff;
     const int Gd = ((Max - G) * (HlsMax / 6) + Diff / 2) / Diff;
     const int Bd = ((Max - B) * (HlsMax / 6) + Diff / 2) / Diff;
-    if (R == Max) H = Bd - Gd;
-    else if (G == Max) H = HlsMax / 3 + Rd - Bd;
-    else H = HlsMax * 2 / 3 + Gd - Rd;
+    if (R == Max)
+      H = Bd - Gd;
+    else if (G == Max)
+      H = HlsMax / 3 + Rd - Bd;
+    else
+      H = HlsMax * 2 / 3 + Gd - Rd;
     if (H < 0) H += HlsMax;
     if (H > HlsMax) H -= HlsMax;
   }

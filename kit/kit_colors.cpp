@@ -12,14 +12,22 @@ QColor ColorToQColor(TColor Color) {
   if ((Color & clSystemColor) == clSystemColor) {
     const QPalette P = QApplication::palette();
     switch (Color & 0xFF) {
-      case 5: return P.color(QPalette::Base);
-      case 6: return P.color(QPalette::WindowText);
-      case 8: return P.color(QPalette::Text);
-      case 15: return P.color(QPalette::Button);
-      case 16: return P.color(QPalette::Dark);
-      case 20: return P.color(QPalette::Light);
-      case 24: return P.color(QPalette::ToolTipBase);
-      default: return P.color(QPalette::Window);
+      case 5:
+        return P.color(QPalette::Base);
+      case 6:
+        return P.color(QPalette::WindowText);
+      case 8:
+        return P.color(QPalette::Text);
+      case 15:
+        return P.color(QPalette::Button);
+      case 16:
+        return P.color(QPalette::Dark);
+      case 20:
+        return P.color(QPalette::Light);
+      case 24:
+        return P.color(QPalette::ToolTipBase);
+      default:
+        return P.color(QPalette::Window);
     }
   }
   return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);

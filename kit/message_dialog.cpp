@@ -68,20 +68,28 @@ class TxDlgForm : public QDialog {
 QIcon KindIcon(int Kind) {
   QStyle* S = QApplication::style();
   switch (Kind) {
-    case 1: return S->standardIcon(QStyle::SP_MessageBoxInformation);
-    case 2: return S->standardIcon(QStyle::SP_MessageBoxQuestion);
-    case 3: return S->standardIcon(QStyle::SP_MessageBoxWarning);
-    default: return S->standardIcon(QStyle::SP_MessageBoxCritical);
+    case 1:
+      return S->standardIcon(QStyle::SP_MessageBoxInformation);
+    case 2:
+      return S->standardIcon(QStyle::SP_MessageBoxQuestion);
+    case 3:
+      return S->standardIcon(QStyle::SP_MessageBoxWarning);
+    default:
+      return S->standardIcon(QStyle::SP_MessageBoxCritical);
   }
 }
 
 QIcon ButtonImage(int Index) {
   QStyle* S = QApplication::style();
   switch (Index) {
-    case 0: return S->standardIcon(QStyle::SP_DialogOkButton);
-    case 1: return S->standardIcon(QStyle::SP_DialogCancelButton);
-    case 2: return S->standardIcon(QStyle::SP_DialogNoButton);
-    default: return QIcon();
+    case 0:
+      return S->standardIcon(QStyle::SP_DialogOkButton);
+    case 1:
+      return S->standardIcon(QStyle::SP_DialogCancelButton);
+    case 2:
+      return S->standardIcon(QStyle::SP_DialogNoButton);
+    default:
+      return QIcon();
   }
 }
 
@@ -94,8 +102,7 @@ bool IsMarkupText(const QString& Text) {
          Text.startsWith("<qt>", Qt::CaseInsensitive);
 }
 
-int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Items,
-                      bool WordWrap) {
+int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Items, bool WordWrap) {
   const TDialogButtonSet Set = DialogButtonSet(ButtonSet);
   const TDialogContent Content = ParseDialogItems(Items, int(Set.Buttons.size()));
 
@@ -179,9 +186,8 @@ int ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TVariant>& Item
     Button->setDefault(Def.Default);
     if (Def.Cancel) Dialog.CancelButton = Button;
     const int Result = Def.ModalResult;
-    QObject::connect(Button, &QPushButton::clicked, &Dialog, [&Dialog, Result] {
-      Dialog.done(Result);
-    });
+    QObject::connect(Button, &QPushButton::clicked, &Dialog,
+                     [&Dialog, Result] { Dialog.done(Result); });
   }
   Dialog.setFixedSize(L.ClientWidth, L.ClientHeight);
 

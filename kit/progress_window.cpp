@@ -71,7 +71,9 @@ TProgressWindow::TProgressWindow(QWidget* Owner)
   ArrangeChildren();
 }
 
-void TProgressWindow::resizeEvent(QResizeEvent*) { ArrangeChildren(); }
+void TProgressWindow::resizeEvent(QResizeEvent*) {
+  ArrangeChildren();
+}
 
 void TProgressWindow::ArrangeChildren() {
   FPanel->setGeometry(rect());
@@ -84,14 +86,16 @@ void TProgressWindow::ArrangeChildren() {
                       Inner.width() - BarMargin - RightMargin, BarHeight);
   FBar->setGeometry(BarRect);
   FLink->setGeometry(BarRect.right() + 1 + 8,
-                     BarRect.top() + (BarRect.height() - LinkSize.height()) / 2,
-                     LinkSize.width(), LinkSize.height());
+                     BarRect.top() + (BarRect.height() - LinkSize.height()) / 2, LinkSize.width(),
+                     LinkSize.height());
   const int LabelBottom =
       FBar->isHidden() && FLink->isHidden() ? Inner.bottom() + 1 : BarRect.top() - BarMargin;
   FLabel->setGeometry(Inner.left(), Inner.top(), Inner.width(), LabelBottom - Inner.top());
 }
 
-QWidget* ProgressWindow() { return TheWindow.data(); }
+QWidget* ProgressWindow() {
+  return TheWindow.data();
+}
 
 void SetProgressBarPosition(QProgressBar* Bar, int Position, int Maximum) {
   if (Bar->maximum() != Maximum) Bar->setMaximum(Maximum);
@@ -121,8 +125,8 @@ void ShowProgress(const QString& Message, QWidget* Control, int Percent,
                              : (QGuiApplication::primaryScreen()
                                     ? QGuiApplication::primaryScreen()->availableGeometry()
                                     : QRect(0, 0, 800, 600));
-    const TPoint P = CenterOver(Over.x(), Over.y(), Over.width(), Over.height(),
-                                TheWindow->width(), TheWindow->height());
+    const TPoint P = CenterOver(Over.x(), Over.y(), Over.width(), Over.height(), TheWindow->width(),
+                                TheWindow->height());
     TheWindow->move(P.X, P.Y);
   }
   TProgressWindow* W = TheWindow.data();

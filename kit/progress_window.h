@@ -1,10 +1,9 @@
 // The widgets of the shared progress window (kit/dialogs.h has the routines that drive it).
 #pragma once
 
-#include <functional>
-
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 
 class QFrame;
 class QProgressBar;

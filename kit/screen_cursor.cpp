@@ -16,12 +16,18 @@ bool Terminating = false;
 
 Qt::CursorShape ShapeOf(TCursor Cursor) {
   switch (Cursor) {
-    case crHourGlass: return Qt::WaitCursor;
-    case crAppStart: return Qt::BusyCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crCross: return Qt::CrossCursor;
-    default: return Qt::ArrowCursor;
+    case crHourGlass:
+      return Qt::WaitCursor;
+    case crAppStart:
+      return Qt::BusyCursor;
+    case crHandPoint:
+      return Qt::PointingHandCursor;
+    case crIBeam:
+      return Qt::IBeamCursor;
+    case crCross:
+      return Qt::CrossCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -44,12 +50,22 @@ TCursor SetScreenCursor(TCursor Cursor) {
   return Previous;
 }
 
-TCursor BeginBusyCursor() { return SetScreenCursor(crHourGlass); }
-TCursor SetDefaultCursor() { return SetScreenCursor(crDefault); }
-TCursor ScreenCursor() { return CurrentCursor; }
+TCursor BeginBusyCursor() {
+  return SetScreenCursor(crHourGlass);
+}
+TCursor SetDefaultCursor() {
+  return SetScreenCursor(crDefault);
+}
+TCursor ScreenCursor() {
+  return CurrentCursor;
+}
 
-bool ApplicationTerminating() { return Terminating; }
-void SetApplicationTerminating(bool Value) { Terminating = Value; }
+bool ApplicationTerminating() {
+  return Terminating;
+}
+void SetApplicationTerminating(bool Value) {
+  Terminating = Value;
+}
 
 QWidget* DialogOwnerForm() {
   QWidget* Active = QApplication::activeWindow();
@@ -65,9 +81,13 @@ int ScreenDpi() {
   return 96;
 }
 
-int ScaleByScreenDpi(int Pixels) { return ScaleByDpi(Pixels, ScreenDpi()); }
+int ScaleByScreenDpi(int Pixels) {
+  return ScaleByDpi(Pixels, ScreenDpi());
+}
 
-void SetDialogFontHeight(QFont& Font) { Font.setPixelSize(ScaleByScreenDpi(11)); }
+void SetDialogFontHeight(QFont& Font) {
+  Font.setPixelSize(ScaleByScreenDpi(11));
+}
 
 void ScaleFontHeight(QFont& Font, int Numerator, int Denominator) {
   if (Denominator == 0) return;

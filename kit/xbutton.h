@@ -2,13 +2,12 @@
 // drop-down menu; TImageList: a list of same-sized images the buttons share.
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
-#include <QMenu>
 #include <QPushButton>
 #include <vector>
-
 
 class TImageList : public QObject {
   Q_OBJECT

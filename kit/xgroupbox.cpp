@@ -66,11 +66,16 @@ void HandEnabledState(QWidget* W, bool Enabled) {
 
 bool VariantAsBool(const TVariant& V) {
   switch (V.Type()) {
-    case vtBoolean: return V.Bool();
-    case vtInteger: return V.Int() != 0;
-    case vtFloat: return V.Float() != 0;
-    case vtString: return V.Str() == u"True" || V.Str() == u"true" || V.Str() == u"1";
-    default: return false;
+    case vtBoolean:
+      return V.Bool();
+    case vtInteger:
+      return V.Int() != 0;
+    case vtFloat:
+      return V.Float() != 0;
+    case vtString:
+      return V.Str() == u"True" || V.Str() == u"true" || V.Str() == u"1";
+    default:
+      return false;
   }
 }
 
@@ -82,8 +87,12 @@ uint64_t TickCount() {
 
 }  // namespace
 
-int ControlTag(const QWidget* W) { return W->property("Tag").toInt(); }
-void SetControlTag(QWidget* W, int Tag) { W->setProperty("Tag", Tag); }
+int ControlTag(const QWidget* W) {
+  return W->property("Tag").toInt();
+}
+void SetControlTag(QWidget* W, int Tag) {
+  W->setProperty("Tag", Tag);
+}
 
 void SetAlignMargins(QWidget* Child, int Left, int Top, int Right, int Bottom) {
   Child->setProperty("AlignWithMargins", true);
@@ -206,10 +215,10 @@ void TxGroupBox::SetCaptionPosition(TCaptionPosition V) {
   Realign();
 }
 
-#define REPAINTING_SETTER(Name, Type) \
+#define REPAINTING_SETTER(Name, Type)  \
   void TxGroupBox::Set##Name(Type V) { \
-    F##Name = V;                         \
-    update();                            \
+    F##Name = V;                       \
+    update();                          \
   }
 REPAINTING_SETTER(FrameColor, TColor)
 REPAINTING_SETTER(CaptionColor, TColor)
@@ -255,7 +264,9 @@ void TxGroupBox::SetEnableDropFile(bool V) {
   UpdateDropTarget();
 }
 
-void TxGroupBox::UpdateDropTarget() { setAcceptDrops(AcceptsDrops()); }
+void TxGroupBox::UpdateDropTarget() {
+  setAcceptDrops(AcceptsDrops());
+}
 
 void TxGroupBox::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::EnabledChange) {
@@ -374,15 +385,14 @@ void TxGroupBox::MinimizeBox() {
   FSavedMax = Sideways ? maximumWidth() : maximumHeight();
   const int Size = CollapsedSize(FScaledCaptionHeight, FFrameType);
   const QRect G = geometry();
-  MoveToBounds(Sideways ? QRect(G.x(), G.y(), Size, G.height())
-                        : QRect(G.x(), G.y(), G.width(), Size),
-               Sideways);
+  MoveToBounds(
+      Sideways ? QRect(G.x(), G.y(), Size, G.height()) : QRect(G.x(), G.y(), G.width(), Size),
+      Sideways);
 
   FMinimized = true;
   // Controls placed in the band stay visible when the box collapses upwards.
   for (QWidget* C : Children) {
-    const bool InBand =
-        !Sideways && ChildAlign(C) == alNone && C->geometry().bottom() + 1 <= Size;
+    const bool InBand = !Sideways && ChildAlign(C) == alNone && C->geometry().bottom() + 1 <= Size;
     if (!InBand) C->hide();
   }
   update();
@@ -404,9 +414,9 @@ void TxGroupBox::RestoreBox() {
   FMinimized = false;
   const int Size = ScaleValue(FOriginSize, FScaleRatio);
   const QRect G = geometry();
-  MoveToBounds(Sideways ? QRect(G.x(), G.y(), Size, G.height())
-                        : QRect(G.x(), G.y(), G.width(), Size),
-               Sideways);
+  MoveToBounds(
+      Sideways ? QRect(G.x(), G.y(), Size, G.height()) : QRect(G.x(), G.y(), G.width(), Size),
+      Sideways);
   if (Sideways) {
     setMinimumWidth(FSavedMin);
     setMaximumWidth(FSavedMax);
@@ -452,8 +462,12 @@ void TxGroupBox::SetAllChildren(TSetChildrenValueTypes Type, const TVariant& Val
     for (QWidget* C : InnerControls(W)) {
       if (ControlTag(C) == ExcludeTag) continue;
       switch (Type) {
-        case chvSetVisibility: C->setVisible(VariantAsBool(Value)); break;
-        case chvSetEnability: C->setEnabled(VariantAsBool(Value)); break;
+        case chvSetVisibility:
+          C->setVisible(VariantAsBool(Value));
+          break;
+        case chvSetEnability:
+          C->setEnabled(VariantAsBool(Value));
+          break;
         case chvSetColor:
           if (Value.Type() == vtInteger) {
             QPalette P = C->palette();
@@ -465,7 +479,8 @@ void TxGroupBox::SetAllChildren(TSetChildrenValueTypes Type, const TVariant& Val
             C->setAutoFillBackground(true);
           }
           break;
-        case chvSetDataSource: break;
+        case chvSetDataSource:
+          break;
       }
       Walk(C);
     }

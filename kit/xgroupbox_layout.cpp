@@ -17,8 +17,12 @@ std::vector<std::u16string> ToLines(const QStringList& L) {
   return Lines;
 }
 
-TRect ToTRect(const QRect& R) { return {R.left(), R.top(), R.right() + 1, R.bottom() + 1}; }
-QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, R.Width(), R.Height()); }
+TRect ToTRect(const QRect& R) {
+  return {R.left(), R.top(), R.right() + 1, R.bottom() + 1};
+}
+QRect ToQRect(const TRect& R) {
+  return QRect(R.Left, R.Top, R.Width(), R.Height());
+}
 
 }  // namespace
 
@@ -103,7 +107,9 @@ void TxGroupBox::resizeEvent(QResizeEvent* Event) {
   if (OnResize) OnResize(this);
 }
 
-bool TxGroupBox::LayoutTimerActive() const { return IntTimer->isActive(); }
+bool TxGroupBox::LayoutTimerActive() const {
+  return IntTimer->isActive();
+}
 
 void TxGroupBox::SetBoundsImmediate(const QRect& R) {
   FRefPosImmediately = true;
@@ -175,12 +181,11 @@ void TxGroupBox::RefreshAutoPosition() {
       if (!P) continue;
       std::optional<TChildMargins> Margins;
       if (Child->property("AlignWithMargins").toBool())
-        Margins = TChildMargins{Child->property("MarginLeft").toInt(),
-                                Child->property("MarginTop").toInt(),
-                                Child->property("MarginRight").toInt(),
-                                Child->property("MarginBottom").toInt()};
-      if (const auto R = PlaceNamedChild(*P, ToTRect(Child->geometry()), C, S, FScaleRatio,
-                                         Margins))
+        Margins = TChildMargins{
+            Child->property("MarginLeft").toInt(), Child->property("MarginTop").toInt(),
+            Child->property("MarginRight").toInt(), Child->property("MarginBottom").toInt()};
+      if (const auto R =
+              PlaceNamedChild(*P, ToTRect(Child->geometry()), C, S, FScaleRatio, Margins))
         Child->setGeometry(ToQRect(*R));
     }
   }
@@ -193,8 +198,8 @@ QString TxGroupBox::SetAutoResizeChildComponentPos(const QString& CompName,
                                                    int ReduceWidth,
                                                    TxGroupBoxHorizontalAlignment HorizontalAlign,
                                                    int ReduceHeight) {
-  const std::u16string Text = FormatPlacement({VerticalAlign, ColumnIndexFrom, ColumnIndexTo,
-                                               ReduceWidth, HorizontalAlign, ReduceHeight});
+  const std::u16string Text = FormatPlacement(
+      {VerticalAlign, ColumnIndexFrom, ColumnIndexTo, ReduceWidth, HorizontalAlign, ReduceHeight});
   if (!CompName.isEmpty()) {
     std::vector<std::u16string> Lines = ToLines(FAutoResizeChild->FChildCompsPos);
     SetPlacementEntry(Lines, CompName.toStdU16String(), Text);
@@ -212,8 +217,7 @@ bool TxGroupBox::GetAutoResizeChildComponentPos(const QString& CompName,
                                                 int& ReduceWidth,
                                                 TxGroupBoxHorizontalAlignment& HorizontalAlign,
                                                 int& ReduceHeight) const {
-  const auto P =
-      GetPlacement(ToLines(FAutoResizeChild->FChildCompsPos), CompName.toStdU16String());
+  const auto P = GetPlacement(ToLines(FAutoResizeChild->FChildCompsPos), CompName.toStdU16String());
   if (!P) return false;
   VerticalAlign = P->VerticalAlign;
   ColumnIndexFrom = P->ColumnIndexFrom;

@@ -9,7 +9,9 @@
 
 namespace {
 
-QRect Shrunk(const QRect& R, int By) { return R.adjusted(By, By, -By, -By); }
+QRect Shrunk(const QRect& R, int By) {
+  return R.adjusted(By, By, -By, -By);
+}
 
 }  // namespace
 
@@ -50,12 +52,12 @@ void TxGroupBox::PaintBox() {
     }
   }
   if (!FMinimized && Body.isValid()) {
-    const bool PictureFills = !FBackgroundPicture.isNull() &&
-                              (FBackgroundPictureType == bkpStretch ||
-                               FBackgroundPictureType == bkpTile);
+    const bool PictureFills =
+        !FBackgroundPicture.isNull() &&
+        (FBackgroundPictureType == bkpStretch || FBackgroundPictureType == bkpTile);
     if (FGradientType != gtNone && !PictureFills) {
-      QLinearGradient G(Body.topLeft(), FGradientType == gtVertical ? Body.bottomLeft()
-                                                                    : Body.topRight());
+      QLinearGradient G(Body.topLeft(),
+                        FGradientType == gtVertical ? Body.bottomLeft() : Body.topRight());
       G.setColorAt(0, ColorToQColor(FGradientColorFrom));
       G.setColorAt(1, ColorToQColor(FGradientColorTo));
       P.fillRect(Body, G);
@@ -68,9 +70,14 @@ void TxGroupBox::PaintBox() {
           P.drawPixmap(Target, FBackgroundPicture);
           break;
         }
-        case bkpStretch: P.drawPixmap(Body, FBackgroundPicture); break;
-        case bkpTile: P.drawTiledPixmap(Body, FBackgroundPicture); break;
-        case bkpNone: break;
+        case bkpStretch:
+          P.drawPixmap(Body, FBackgroundPicture);
+          break;
+        case bkpTile:
+          P.drawTiledPixmap(Body, FBackgroundPicture);
+          break;
+        case bkpNone:
+          break;
       }
     }
   }
@@ -91,9 +98,9 @@ void TxGroupBox::PaintBox() {
     // A square at the band's far end, shrunk alternately from top-left and bottom-right.
     const bool Vertical = FCaptionPosition == cpLeft || FCaptionPosition == cpRight;
     const int Thickness = Vertical ? BandRect.width() : BandRect.height();
-    QRect B = Vertical ? QRect(BandRect.left(), BandRect.top(), Thickness, Thickness)
-                       : QRect(BandRect.right() + 1 - Thickness, BandRect.top(), Thickness,
-                               Thickness);
+    QRect B = Vertical
+                  ? QRect(BandRect.left(), BandRect.top(), Thickness, Thickness)
+                  : QRect(BandRect.right() + 1 - Thickness, BandRect.top(), Thickness, Thickness);
     for (bool TopLeft = true; B.width() > SV(15); TopLeft = !TopLeft)
       B = TopLeft ? B.adjusted(1, 1, 0, 0) : B.adjusted(0, 0, -1, -1);
     FBtnRect = B;
@@ -111,8 +118,8 @@ void TxGroupBox::PaintBox() {
         const qreal Dir = FMinimized ? 1 : -1;  // down while collapsed, up while expanded
         for (qreal Off : {-H * 1.5, H * 1.5}) {
           const qreal Y = C.y() + Off - Dir * H / 2;
-          P.drawPolyline(QPolygonF({QPointF(C.x() - W, Y), QPointF(C.x(), Y + Dir * H * 1.5),
-                                    QPointF(C.x() + W, Y)}));
+          P.drawPolyline(QPolygonF(
+              {QPointF(C.x() - W, Y), QPointF(C.x(), Y + Dir * H * 1.5), QPointF(C.x() + W, Y)}));
         }
         break;
       }
@@ -127,7 +134,8 @@ void TxGroupBox::PaintBox() {
         if (!Pic.isNull()) P.drawPixmap(B, Pic);
         break;
       }
-      case mmbNone: break;
+      case mmbNone:
+        break;
     }
     P.restore();
     if (!Vertical && FCaptionAlignment == taRightJustify) TextArea.setRight(B.left() - 1);
@@ -149,7 +157,8 @@ void TxGroupBox::PaintBox() {
       P.drawText(T, H | Qt::AlignVCenter | Qt::TextSingleLine, FCaption);
     } else {
       const QRect T = TextArea.adjusted(Pad, 0, -Pad, 0);
-      const QRect Line = Band > 0 ? T : QRect(T.left(), T.top(), T.width(), P.fontMetrics().height());
+      const QRect Line =
+          Band > 0 ? T : QRect(T.left(), T.top(), T.width(), P.fontMetrics().height());
       P.drawText(Line, H | Qt::AlignVCenter | Qt::TextSingleLine, FCaption);
     }
     P.restore();
@@ -163,8 +172,8 @@ void TxGroupBox::PaintBox() {
         ColorToQColor(ColorAdjustLuma(QColorToColor(ColorToQColor(FFrameColor)), 80));
     for (int Row = 0; Row < 3; ++Row)
       for (int Col = 0; Col <= Row; ++Col)
-        P.fillRect(Inner.right() + 1 - (Col + 1) * Cell, Inner.bottom() + 1 - (3 - Row) * Cell,
-                   Dot, Dot, GripColor);
+        P.fillRect(Inner.right() + 1 - (Col + 1) * Cell, Inner.bottom() + 1 - (3 - Row) * Cell, Dot,
+                   Dot, GripColor);
   }
 
   // Frame.
@@ -188,6 +197,7 @@ void TxGroupBox::PaintBox() {
       P.setPen(Frame);
       P.drawRect(QRect(0, 0, R.width() - 2, R.height() - 2));
       break;
-    case ftNone: break;
+    case ftNone:
+      break;
   }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+
 #include "numtotext/NumToText.h"
 #include "platform/exception.h"
 
@@ -21,12 +22,8 @@ static_assert(LDBL_MANT_DIG >= 60, "long double must hold Value * 100 exactly");
 constexpr double kUpperLimit = 1e15;
 
 // 10^(3n) for n = 0..5, exact.
-constexpr int64_t kThousandPowers[] = {1,
-                                       1000,
-                                       1000000,
-                                       1000000000,
-                                       1000000000000,
-                                       1000000000000000};
+constexpr int64_t kThousandPowers[] = {1,          1000,          1000000,
+                                       1000000000, 1000000000000, 1000000000000000};
 
 // Rounds to the nearest integer with ties to even, whatever rounding mode the embedding
 // application has left set.

@@ -5,15 +5,13 @@
 namespace {
 
 constexpr std::u16string_view kUnits[] = {
-    u"",         u"",        u"",        u"tři",       u"čtyři",
-    u"pět",      u"šest",    u"sedm",    u"osm",       u"devět",
-    u"deset",    u"jedenáct", u"dvanáct", u"třináct",  u"čtrnáct",
-    u"patnáct",  u"šestnáct", u"sedmnáct", u"osmnáct", u"devatenáct"};
+    u"",        u"",        u"",         u"tři",      u"čtyři",    u"pět",       u"šest",
+    u"sedm",    u"osm",     u"devět",    u"deset",    u"jedenáct", u"dvanáct",   u"třináct",
+    u"čtrnáct", u"patnáct", u"šestnáct", u"sedmnáct", u"osmnáct",  u"devatenáct"};
 
-constexpr std::u16string_view kTens[] = {u"",         u"",         u"dvacet",
-                                         u"třicet",   u"čtyřicet", u"padesát",
-                                         u"šedesát",  u"sedmdesát", u"osmdesát",
-                                         u"devadesát"};
+constexpr std::u16string_view kTens[] = {u"",         u"",         u"dvacet",  u"třicet",
+                                         u"čtyřicet", u"padesát",  u"šedesát", u"sedmdesát",
+                                         u"osmdesát", u"devadesát"};
 
 // 0 for one, 1 for two to four, 2 for the rest (zero included).
 int PluralForm(int Num) {
@@ -38,9 +36,13 @@ void TNumToTextCZ::AddCurrency() {
   if (Long) AddText(kAdjective[Form]);
 }
 
-void TNumToTextCZ::AddSubCurrency() { AddText(SubCurrency.empty() ? u"haléřů" : SubCurrency); }
+void TNumToTextCZ::AddSubCurrency() {
+  AddText(SubCurrency.empty() ? u"haléřů" : SubCurrency);
+}
 
-void TNumToTextCZ::AddNegative() { AddText(u"mínus"); }
+void TNumToTextCZ::AddNegative() {
+  AddText(u"mínus");
+}
 
 void TNumToTextCZ::AddDigit(int Num, int Exp) {
   switch (Num) {
@@ -85,7 +87,9 @@ void TNumToTextCZ::AddHundreds(int Num, int /*Exp*/) {
 void TNumToTextCZ::AddExp(int Num, int Exp) {
   const int Form = PluralForm(Num);
   switch (Exp) {
-    case 2: AddText(Form == 1 ? u"tisíce" : u"tisíc"); break;
+    case 2:
+      AddText(Form == 1 ? u"tisíce" : u"tisíc");
+      break;
     case 3: {
       static constexpr std::u16string_view kWords[] = {u"milión", u"milióny", u"miliónů"};
       AddText(kWords[Form]);
@@ -101,8 +105,11 @@ void TNumToTextCZ::AddExp(int Num, int Exp) {
       AddText(kWords[Form]);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
-void TNumToTextCZ::AddZero() { AddText(u"nula"); }
+void TNumToTextCZ::AddZero() {
+  AddText(u"nula");
+}

@@ -17,13 +17,30 @@
 #include "platform/font_text.h"
 #include "platform/utf.h"
 
-const char16_t* const kBarcodeTypeNames[bcTypeUndefined + 1] = {
-    u"Code_2_5_interleaved", u"Code_2_5_industrial", u"Code_2_5_matrix", u"Code39",
-    u"Code39Extended",       u"Code128A",            u"Code128B",        u"Code128C",
-    u"Code93",               u"Code93Extended",      u"CodeMSI",         u"CodePostNet",
-    u"CodeCodabar",          u"CodeEAN8",            u"CodeEAN13",       u"CodeUPC_A",
-    u"CodeUPC_E0",           u"CodeUPC_E1",          u"CodeUPC_Supp2",   u"CodeUPC_Supp5",
-    u"CodeEAN128A",          u"CodeEAN128B",         u"CodeEAN128C",     u"Undefined"};
+const char16_t* const kBarcodeTypeNames[bcTypeUndefined + 1] = {u"Code_2_5_interleaved",
+                                                                u"Code_2_5_industrial",
+                                                                u"Code_2_5_matrix",
+                                                                u"Code39",
+                                                                u"Code39Extended",
+                                                                u"Code128A",
+                                                                u"Code128B",
+                                                                u"Code128C",
+                                                                u"Code93",
+                                                                u"Code93Extended",
+                                                                u"CodeMSI",
+                                                                u"CodePostNet",
+                                                                u"CodeCodabar",
+                                                                u"CodeEAN8",
+                                                                u"CodeEAN13",
+                                                                u"CodeUPC_A",
+                                                                u"CodeUPC_E0",
+                                                                u"CodeUPC_E1",
+                                                                u"CodeUPC_Supp2",
+                                                                u"CodeUPC_Supp5",
+                                                                u"CodeEAN128A",
+                                                                u"CodeEAN128B",
+                                                                u"CodeEAN128C",
+                                                                u"Undefined"};
 
 namespace {
 
@@ -33,14 +50,14 @@ struct TSymbology {
 };
 
 const TSymbology kSymbologies[bcTypeUndefined] = {
-    {BARCODE_C25INTER, true},    {BARCODE_C25IND, true},      {BARCODE_C25STANDARD, true},
-    {BARCODE_CODE39, true},      {BARCODE_EXCODE39, true},    {BARCODE_CODE128, false},
-    {BARCODE_CODE128B, true},    {BARCODE_CODE128, true},     {BARCODE_CODE93, true},
-    {BARCODE_CODE93, true},      {BARCODE_MSI_PLESSEY, true}, {BARCODE_POSTNET, true},
-    {BARCODE_CODABAR, true},     {BARCODE_EANX, true},        {BARCODE_EANX, true},
-    {BARCODE_UPCA, true},        {BARCODE_UPCE, true},        {BARCODE_UPCE, true},
-    {BARCODE_EANX, true},        {BARCODE_EANX, true},        {BARCODE_GS1_128, false},
-    {BARCODE_GS1_128, false},    {BARCODE_GS1_128, true}};
+    {BARCODE_C25INTER, true}, {BARCODE_C25IND, true},      {BARCODE_C25STANDARD, true},
+    {BARCODE_CODE39, true},   {BARCODE_EXCODE39, true},    {BARCODE_CODE128, false},
+    {BARCODE_CODE128B, true}, {BARCODE_CODE128, true},     {BARCODE_CODE93, true},
+    {BARCODE_CODE93, true},   {BARCODE_MSI_PLESSEY, true}, {BARCODE_POSTNET, true},
+    {BARCODE_CODABAR, true},  {BARCODE_EANX, true},        {BARCODE_EANX, true},
+    {BARCODE_UPCA, true},     {BARCODE_UPCE, true},        {BARCODE_UPCE, true},
+    {BARCODE_EANX, true},     {BARCODE_EANX, true},        {BARCODE_GS1_128, false},
+    {BARCODE_GS1_128, false}, {BARCODE_GS1_128, true}};
 
 struct TSymbolDeleter {
   void operator()(zint_symbol* S) const { ZBarcode_Delete(S); }
@@ -48,12 +65,16 @@ struct TSymbolDeleter {
 using TSymbol = std::unique_ptr<zint_symbol, TSymbolDeleter>;
 
 [[noreturn]] void Reject(TBarcodeType Type, const std::u16string& Why) {
-  throw Exception(u"Invalid text for barcode " + std::u16string(kBarcodeTypeNames[Type]) +
-                  u": " + Why + u".");
+  throw Exception(u"Invalid text for barcode " + std::u16string(kBarcodeTypeNames[Type]) + u": " +
+                  Why + u".");
 }
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool AllDigits(const std::string& S) { return std::all_of(S.begin(), S.end(), IsDigit); }
+bool IsDigit(char C) {
+  return C >= '0' && C <= '9';
+}
+bool AllDigits(const std::string& S) {
+  return std::all_of(S.begin(), S.end(), IsDigit);
+}
 
 // The text checked for Type and turned into zint's input, with its options.
 struct TZintInput {
@@ -96,13 +117,19 @@ TZintInput PrepareInput(TBarcodeType Type, const std::u16string& Text, bool Chec
       Digits();
       In.Option2 = CheckDigit ? 1 : 0;
       break;
-    case bcCodePostNet: Digits(); break;
+    case bcCodePostNet:
+      Digits();
+      break;
     case bcCode39:
       Charset(kCode39Set, u" (use Code39Extended for lower case and symbols)");
       In.Option2 = CheckDigit ? 1 : 0;
       break;
-    case bcCode39Extended: In.Option2 = CheckDigit ? 1 : 0; break;
-    case bcCode93: Charset(kCode39Set, u" (use Code93Extended for lower case and symbols)"); break;
+    case bcCode39Extended:
+      In.Option2 = CheckDigit ? 1 : 0;
+      break;
+    case bcCode93:
+      Charset(kCode39Set, u" (use Code93Extended for lower case and symbols)");
+      break;
     case bcCode128A:
       for (char C : S)
         if (C >= 96) Reject(Type, u"lower-case letters cannot be encoded (use Code128B)");
@@ -121,8 +148,8 @@ TZintInput PrepareInput(TBarcodeType Type, const std::u16string& Text, bool Chec
       const std::string Inner = Framed ? S.substr(1, S.size() - 2) : S;
       for (char C : Inner)
         if (!std::strchr("0123456789-$:/.+", C) || C == '\0')
-          Reject(Type, u"the character \"" + std::u16string(1, char16_t(C)) +
-                           u"\" cannot be encoded");
+          Reject(Type,
+                 u"the character \"" + std::u16string(1, char16_t(C)) + u"\" cannot be encoded");
       if (!Framed) In.Data = "A" + S + "B";
       In.Option2 = CheckDigit ? 1 : 0;
       break;
@@ -152,16 +179,19 @@ TZintInput PrepareInput(TBarcodeType Type, const std::u16string& Text, bool Chec
       if (S.size() == 8) In.Symbology = BARCODE_UPCE_CHK;
       break;
     }
-    case bcCodeUPC_Supp2: Lengths({2}, u"2"); break;
-    case bcCodeUPC_Supp5: Lengths({5}, u"5"); break;
+    case bcCodeUPC_Supp2:
+      Lengths({2}, u"2");
+      break;
+    case bcCodeUPC_Supp5:
+      Lengths({5}, u"5");
+      break;
     case bcCodeEAN128A:
     case bcCodeEAN128B:
     case bcCodeEAN128C:
       if (Type == bcCodeEAN128C && !std::all_of(S.begin(), S.end(), [](char C) {
             return IsDigit(C) || C == '(' || C == ')' || C == '[' || C == ']';
           }))
-        Reject(Type, u"only digits and application identifiers are allowed, not \"" + Text +
-                         u"\"");
+        Reject(Type, u"only digits and application identifiers are allowed, not \"" + Text + u"\"");
       In.InputMode = GS1_MODE;
       if (S[0] == '(') {
         In.InputMode |= GS1PARENS_MODE;
@@ -173,7 +203,8 @@ TZintInput PrepareInput(TBarcodeType Type, const std::u16string& Text, bool Chec
         In.InputMode |= GS1NOCHECK_MODE;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return In;
 }
@@ -244,7 +275,9 @@ void PaintInk(const TBitmap& Src, TBitmap& Dst, int Left, int Top) {
 }
 
 // Wider modules than this would only overflow the pixel arithmetic.
-int EffectiveModuleWidth(int ModuleWidth) { return std::clamp(ModuleWidth, 1, 1000); }
+int EffectiveModuleWidth(int ModuleWidth) {
+  return std::clamp(ModuleWidth, 1, 1000);
+}
 
 }  // namespace
 
@@ -269,11 +302,17 @@ const zint_symbol& TBarcodePainter::Bars() const {
   return *FBars;
 }
 
-int TBarcodePainter::Modules() const { return Bars().bitmap_width; }
+int TBarcodePainter::Modules() const {
+  return Bars().bitmap_width;
+}
 
-void TBarcodePainter::FitToWidth(int Width) { ModuleWidth = std::max(1, Width / Modules()); }
+void TBarcodePainter::FitToWidth(int Width) {
+  ModuleWidth = std::max(1, Width / Modules());
+}
 
-int TBarcodePainter::DrawnWidth() const { return Modules() * EffectiveModuleWidth(ModuleWidth); }
+int TBarcodePainter::DrawnWidth() const {
+  return Modules() * EffectiveModuleWidth(ModuleWidth);
+}
 
 namespace {
 
@@ -295,10 +334,12 @@ struct TLabel {
 };
 
 // Font sizes are points at 96 pixels per inch; larger than 1000 points is no longer text.
-int PointsToPixels(int Points) { return (std::clamp(Points, 1, 1000) * 96 + 36) / 72; }
+int PointsToPixels(int Points) {
+  return (std::clamp(Points, 1, 1000) * 96 + 36) / 72;
+}
 
-TLabel MakeLabel(const std::u16string& Text, const TBarcodeFont& Font, bool AutoFontSize,
-                 int Width, int Height) {
+TLabel MakeLabel(const std::u16string& Text, const TBarcodeFont& Font, bool AutoFontSize, int Width,
+                 int Height) {
   TLabel L;
   L.Text = Text;
   // Automatic sizing fills the barcode's width with the text, up to a quarter of its height.
@@ -314,8 +355,8 @@ TLabel MakeLabel(const std::u16string& Text, const TBarcodeFont& Font, bool Auto
   const TBitmap Unit = RenderText(Readable, 1);
   float Scale = 1;
   if (AutoFontSize && !Unit.Empty()) {
-    const float Fit = std::min(float(Width) / Unit.Width(),
-                               float(std::max(1, Height / 4)) / Unit.Height());
+    const float Fit =
+        std::min(float(Width) / Unit.Width(), float(std::max(1, Height / 4)) / Unit.Height());
     Scale = std::clamp(std::floor(Fit * 2) / 2, 1.0f, 20.0f);
   } else if (!AutoFontSize && !Unit.Empty()) {
     // The digits fill about 70 % of the font size.
@@ -354,7 +395,8 @@ void TBarcodePainter::Draw(TBitmap& Canvas) const {
     // Rows of the raster stretched to the bar height, nearest row.
     const int Sy = int(int64_t(Y) * Bars->bitmap_height / BarHeight);
     for (int X = 0; X < Bars->bitmap_width; ++X)
-      if (IsInk(*Bars, X, Sy)) Canvas.FillRect(Left + X * M, Ty, Left + (X + 1) * M, Ty + 1, clBlack);
+      if (IsInk(*Bars, X, Sy))
+        Canvas.FillRect(Left + X * M, Ty, Left + (X + 1) * M, Ty + 1, clBlack);
   }
   if (Label.Empty()) return;
   int TextLeft = Left + (Width - Label.Width()) / 2;

@@ -28,7 +28,9 @@ void TBitmap::Resize(int Width, int Height) {
   for (int Y = 0; Y < H; ++Y) std::memcpy(Row(Y), Old.Row(Y), size_t(W) * 3);
 }
 
-void TBitmap::Fill(TColor Color) { FillRect(0, 0, FWidth, FHeight, Color); }
+void TBitmap::Fill(TColor Color) {
+  FillRect(0, 0, FWidth, FHeight, Color);
+}
 
 void TBitmap::FillRect(int Left, int Top, int Right, int Bottom, TColor Color) {
   Left = std::max(Left, 0);
@@ -39,9 +41,13 @@ void TBitmap::FillRect(int Left, int Top, int Right, int Bottom, TColor Color) {
     for (int X = Left; X < Right; ++X) SetPixel(X, Y, Color);
 }
 
-bool LooksLikeBmp(std::string_view B) { return B.size() >= 26 && B[0] == 'B' && B[1] == 'M'; }
+bool LooksLikeBmp(std::string_view B) {
+  return B.size() >= 26 && B[0] == 'B' && B[1] == 'M';
+}
 
-bool LooksLikePng(std::string_view B) { return B.size() >= 8 && B.substr(0, 8) == "\x89PNG\r\n\x1a\n"; }
+bool LooksLikePng(std::string_view B) {
+  return B.size() >= 8 && B.substr(0, 8) == "\x89PNG\r\n\x1a\n";
+}
 
 bool LooksLikeJpeg(std::string_view B) {
   return B.size() >= 3 && uint8_t(B[0]) == 0xFF && uint8_t(B[1]) == 0xD8 && uint8_t(B[2]) == 0xFF;

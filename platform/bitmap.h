@@ -13,10 +13,18 @@
 using TColor = uint32_t;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
-inline TColor RGBColor(uint8_t R, uint8_t G, uint8_t B) { return R | (G << 8) | (B << 16); }
-inline uint8_t ColorR(TColor C) { return uint8_t(C); }
-inline uint8_t ColorG(TColor C) { return uint8_t(C >> 8); }
-inline uint8_t ColorB(TColor C) { return uint8_t(C >> 16); }
+inline TColor RGBColor(uint8_t R, uint8_t G, uint8_t B) {
+  return R | (G << 8) | (B << 16);
+}
+inline uint8_t ColorR(TColor C) {
+  return uint8_t(C);
+}
+inline uint8_t ColorG(TColor C) {
+  return uint8_t(C >> 8);
+}
+inline uint8_t ColorB(TColor C) {
+  return uint8_t(C >> 16);
+}
 
 // 64 million pixels (192 MB): larger claims are damaged or hostile files.
 constexpr int64_t kMaxBitmapPixels = int64_t(64) << 20;

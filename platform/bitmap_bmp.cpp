@@ -49,8 +49,7 @@ void DecodeRle(std::string_view Data, bool Four, int W, int H, std::vector<uint8
     const uint8_t Count = uint8_t(Data[P]), Value = uint8_t(Data[P + 1]);
     P += 2;
     if (Count > 0) {
-      for (int I = 0; I < Count; ++I)
-        Put(Four ? ((I & 1) ? (Value & 0x0F) : (Value >> 4)) : Value);
+      for (int I = 0; I < Count; ++I) Put(Four ? ((I & 1) ? (Value & 0x0F) : (Value >> 4)) : Value);
     } else if (Value == 0) {
       X = 0;
       ++Y;
@@ -114,11 +113,14 @@ TBitmap DecodeBmp(std::string_view B) {
   }
 
   bool Valid = (Bpp == 1 || Bpp == 4 || Bpp == 8 || Bpp == 24 || Bpp == 16 || Bpp == 32);
-  if (Compression == biRLE8) Valid = Bpp == 8 && !TopDown;
-  else if (Compression == biRLE4) Valid = Bpp == 4 && !TopDown;
+  if (Compression == biRLE8)
+    Valid = Bpp == 8 && !TopDown;
+  else if (Compression == biRLE4)
+    Valid = Bpp == 4 && !TopDown;
   else if (Compression == biBitFields || Compression == biAlphaBitFields)
     Valid = Bpp == 16 || Bpp == 32;
-  else if (Compression != biRGB) Valid = false;
+  else if (Compression != biRGB)
+    Valid = false;
   if (!Valid) BadBmp(u"unsupported bit depth or compression");
 
   std::vector<TColor> Palette;
@@ -161,10 +163,18 @@ TBitmap DecodeBmp(std::string_view B) {
     for (int X = 0; X < W; ++X) {
       TColor C;
       switch (Bpp) {
-        case 1: C = FromPalette((Src[X >> 3] >> (7 - (X & 7))) & 1); break;
-        case 4: C = FromPalette((X & 1) ? (Src[X >> 1] & 0x0F) : (Src[X >> 1] >> 4)); break;
-        case 8: C = FromPalette(Src[X]); break;
-        case 24: C = RGBColor(Src[3 * X + 2], Src[3 * X + 1], Src[3 * X]); break;
+        case 1:
+          C = FromPalette((Src[X >> 3] >> (7 - (X & 7))) & 1);
+          break;
+        case 4:
+          C = FromPalette((X & 1) ? (Src[X >> 1] & 0x0F) : (Src[X >> 1] >> 4));
+          break;
+        case 8:
+          C = FromPalette(Src[X]);
+          break;
+        case 24:
+          C = RGBColor(Src[3 * X + 2], Src[3 * X + 1], Src[3 * X]);
+          break;
         default: {
           uint32_t P;
           if (Bpp == 16) {

@@ -1,12 +1,15 @@
 // JPEG through libjpeg(-turbo). Its default error manager exits the process, so ours records
 // the message and longjmps back to the setjmp in the coding function, which destroys the
 // codec and throws. Only libjpeg's C frames lie between the two, so no destructor is skipped.
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include "platform/bitmap.h"
 #include "platform/exception.h"
@@ -60,8 +63,7 @@ TBitmap DecodeJpeg(std::string_view Bytes) {
   G.Info.err = jpeg_std_error(&Err.Manager);
   Err.Manager.error_exit = OnJpegError;
   Err.Manager.emit_message = OnJpegMessage;
-  if (setjmp(Err.Jump))
-    throw Exception(u"Bad JPEG picture: " + FromUtf8(Err.Message) + u".");
+  if (setjmp(Err.Jump)) throw Exception(u"Bad JPEG picture: " + FromUtf8(Err.Message) + u".");
   jpeg_create_decompress(&G.Info);
   G.Created = true;
   G.Info.mem->max_memory_to_use = 512L << 20;

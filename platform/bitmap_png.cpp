@@ -145,7 +145,9 @@ TBitmap DecodePng(std::string_view Bytes) {
 
 namespace {
 
-bool IsGrey(TColor C) { return ColorR(C) == ColorG(C) && ColorG(C) == ColorB(C); }
+bool IsGrey(TColor C) {
+  return ColorR(C) == ColorG(C) && ColorG(C) == ColorB(C);
+}
 
 bool IsGrey(const TBitmap& Bmp) {
   for (int Y = 0; Y < Bmp.Height(); ++Y) {

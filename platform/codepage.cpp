@@ -33,13 +33,20 @@ const int kSingleBytePages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1
 
 const char* IcuName(int CodePage) {
   switch (CodePage) {
-    case 874: return "windows-874-2000";
-    case 932: return "ibm-943_P15A-2003";
-    case 936: return "windows-936-2000";
-    case 949: return "windows-949-2000";
-    case 950: return "windows-950-2000";
-    case 65001: return "UTF-8";
-    default: break;
+    case 874:
+      return "windows-874-2000";
+    case 932:
+      return "ibm-943_P15A-2003";
+    case 936:
+      return "windows-936-2000";
+    case 949:
+      return "windows-949-2000";
+    case 950:
+      return "windows-950-2000";
+    case 65001:
+      return "UTF-8";
+    default:
+      break;
   }
   return nullptr;
 }
@@ -112,9 +119,9 @@ std::u16string DecodeMultiByte(std::string_view Bytes, int CodePage) {
   if (!C.Conv) Unsupported(CodePage);
   std::u16string Out(Bytes.size() + 1, u'\0');  // never more units than bytes (plus one)
   UErrorCode Err = U_ZERO_ERROR;
-  const int32_t N = ucnv_toUChars(C.Conv, reinterpret_cast<UChar*>(Out.data()),
-                                  static_cast<int32_t>(Out.size()), Bytes.data(),
-                                  static_cast<int32_t>(Bytes.size()), &Err);
+  const int32_t N =
+      ucnv_toUChars(C.Conv, reinterpret_cast<UChar*>(Out.data()), static_cast<int32_t>(Out.size()),
+                    Bytes.data(), static_cast<int32_t>(Bytes.size()), &Err);
   if (U_FAILURE(Err)) throw std::runtime_error("code page conversion failed");
   Out.resize(N);
   return Out;
@@ -153,7 +160,9 @@ const bool kTablesReady = (SingleBytePages(), true);
 
 }  // namespace
 
-int AnsiCodePage() { return AnsiSetting().load(std::memory_order_relaxed); }
+int AnsiCodePage() {
+  return AnsiSetting().load(std::memory_order_relaxed);
+}
 
 void SetAnsiCodePage(int CodePage) {
   if (!IsSupportedCodePage(CodePage)) Unsupported(CodePage);
@@ -164,11 +173,14 @@ int CodePageForLocale(std::string_view LocaleName) {
   // "ll_CC.charset@modifier": the language decides, the country and modifier refine it.
   const std::string_view Lang = LocaleName.substr(0, LocaleName.find_first_of("_.@-"));
   std::string_view Country;
-  if (const auto U = LocaleName.find_first_of("_-"); U != std::string_view::npos &&
-                                                     U == Lang.size())
+  if (const auto U = LocaleName.find_first_of("_-");
+      U != std::string_view::npos && U == Lang.size())
     Country = LocaleName.substr(U + 1, 2);
   const bool Latin = LocaleName.find("@latin") != std::string_view::npos;
-  struct TLang { const char* Code; int Page; };
+  struct TLang {
+    const char* Code;
+    int Page;
+  };
   static const TLang kLanguages[] = {
       {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},
       {"ro", 1250}, {"sq", 1250}, {"bs", 1250}, {"ru", 1251}, {"uk", 1251}, {"bg", 1251},
@@ -179,8 +191,7 @@ int CodePageForLocale(std::string_view LocaleName) {
   };
   if (Lang == "sr") return Latin ? 1250 : 1251;
   if (Lang == "uz") return Latin ? 1254 : 1251;
-  if (Lang == "zh")
-    return (Country == "TW" || Country == "HK" || Country == "MO") ? 950 : 936;
+  if (Lang == "zh") return (Country == "TW" || Country == "HK" || Country == "MO") ? 950 : 936;
   for (const auto& L : kLanguages)
     if (Lang == L.Code) return L.Page;
   return 1252;
@@ -193,8 +204,7 @@ bool IsSupportedCodePage(int CodePage) {
 std::u16string DecodeCodePage(std::string_view Bytes, int CodePage) {
   if (const TSingleBytePage* P = FindSingleByte(CodePage)) {
     std::u16string Out(Bytes.size(), u'\0');
-    for (size_t I = 0; I < Bytes.size(); ++I)
-      Out[I] = P->ToUnicode[static_cast<uint8_t>(Bytes[I])];
+    for (size_t I = 0; I < Bytes.size(); ++I) Out[I] = P->ToUnicode[static_cast<uint8_t>(Bytes[I])];
     return Out;
   }
   if (IsMultiByte(CodePage)) return DecodeMultiByte(Bytes, CodePage);

@@ -23,8 +23,12 @@ std::u16string DecodeCodePage(std::string_view Bytes, int CodePage);
 // UTF-16 to bytes in CodePage; characters the page lacks become its default character ("?").
 std::string EncodeCodePage(std::u16string_view Text, int CodePage);
 
-inline std::u16string DecodeAnsi(std::string_view Bytes) { return DecodeCodePage(Bytes, AnsiCodePage()); }
-inline std::string EncodeAnsi(std::u16string_view Text) { return EncodeCodePage(Text, AnsiCodePage()); }
+inline std::u16string DecodeAnsi(std::string_view Bytes) {
+  return DecodeCodePage(Bytes, AnsiCodePage());
+}
+inline std::string EncodeAnsi(std::u16string_view Text) {
+  return EncodeCodePage(Text, AnsiCodePage());
+}
 
 // The TxtCodePage conversion: Text (precomposed) to CodePage's bytes, each byte then read back
 // as a character of the ANSI code page, so that writing the working text out with the ANSI

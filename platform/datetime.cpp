@@ -11,8 +11,8 @@ namespace {
 
 // Day number of 1899-12-30 counted from 1970-01-01.
 constexpr int64_t kUnixOfDayZero = -25569;
-constexpr double kMinDateTime = -693593.0;        // 0001-01-01
-constexpr double kMaxDateTime = 2958466.0;        // 10000-01-01 (exclusive)
+constexpr double kMinDateTime = -693593.0;  // 0001-01-01
+constexpr double kMaxDateTime = 2958466.0;  // 10000-01-01 (exclusive)
 constexpr int64_t kMSecsPerDay = 86400000;
 
 int64_t DaysFromCivil(int64_t Y, int M, int D) {
@@ -42,7 +42,9 @@ bool InRange(double DateTime) {
 
 }  // namespace
 
-bool IsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+bool IsLeapYear(int Year) {
+  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+}
 
 int DaysInMonth(int Year, int Month) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -59,8 +61,7 @@ bool TryEncodeDate(int Year, int Month, int Day, double& Value) {
 }
 
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, double& Value) {
-  if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 ||
-      MSec > 999)
+  if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999)
     return false;
   Value = double(((Hour * 60 + Min) * 60 + Sec) * 1000 + MSec) / double(kMSecsPerDay);
   return true;
@@ -74,7 +75,8 @@ double EncodeDate(int Year, int Month, int Day) {
 
 double EncodeTime(int Hour, int Min, int Sec, int MSec) {
   double V;
-  if (!TryEncodeTime(Hour, Min, Sec, MSec, V)) throw EConvertError("Invalid argument to time encode");
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, V))
+    throw EConvertError("Invalid argument to time encode");
   return V;
 }
 
@@ -115,12 +117,14 @@ double Now() {
   std::timespec_get(&Ts, TIME_UTC);
   std::tm Local;
   localtime_r(&Ts.tv_sec, &Local);
-  double D = double(DaysFromCivil(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday) -
-                    kUnixOfDayZero);
+  double D =
+      double(DaysFromCivil(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday) - kUnixOfDayZero);
   double T = 0;
   TryEncodeTime(Local.tm_hour, Local.tm_min, Local.tm_sec > 59 ? 59 : Local.tm_sec,
                 int(Ts.tv_nsec / 1000000), T);
   return D + T;
 }
 
-double Today() { return std::trunc(Now()); }
+double Today() {
+  return std::trunc(Now());
+}

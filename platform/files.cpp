@@ -29,7 +29,9 @@ bool WriteAll(int Fd, std::string_view Bytes) {
 
 }  // namespace
 
-std::string PathToUtf8(const std::u16string& Path) { return ToUtf8(Path); }
+std::string PathToUtf8(const std::u16string& Path) {
+  return ToUtf8(Path);
+}
 
 std::optional<std::string> ReadWholeFile(const std::u16string& Path) {
   std::string P = ToUtf8(Path);
@@ -62,9 +64,14 @@ bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes) {
   std::string P = ToUtf8(Path);
   if (P.empty()) return false;
   std::string Dir = ".";
-  if (size_t Slash = P.rfind('/'); Slash != std::string::npos) Dir = Slash == 0 ? "/" : P.substr(0, Slash);
+  if (size_t Slash = P.rfind('/'); Slash != std::string::npos)
+    Dir = Slash == 0 ? "/" : P.substr(0, Slash);
   struct stat St {};
-  mode_t Mode = 0666 & ~[] { mode_t M = ::umask(0); ::umask(M); return M; }();
+  mode_t Mode = 0666 & ~[] {
+    mode_t M = ::umask(0);
+    ::umask(M);
+    return M;
+  }();
   bool Exists = ::stat(P.c_str(), &St) == 0;
   if (Exists) {
     if (S_ISDIR(St.st_mode)) return false;

@@ -34,8 +34,8 @@ struct TFormatSettings {
       u"July",    u"August",   u"September", u"October", u"November", u"December"};
   std::array<std::u16string, 7> ShortDayNames = {  // Sunday first
       u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-  std::array<std::u16string, 7> LongDayNames = {
-      u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
+  std::array<std::u16string, 7> LongDayNames = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                                u"Thursday", u"Friday", u"Saturday"};
   // Two-digit years read back within this many years before the current year.
   int TwoDigitYearCenturyWindow = 50;
 };

@@ -11,7 +11,9 @@
 
 namespace {
 
-char16_t Upper(char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C; }
+char16_t Upper(char16_t C) {
+  return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
+}
 
 bool StartsWithNoCase(std::u16string_view S, size_t I, std::u16string_view What) {
   if (S.size() - I < What.size()) return false;

@@ -125,7 +125,9 @@ void AppendInteger(std::u16string& Out, const TDecimal& D, char16_t Thousands) {
   }
 }
 
-int Clamp(int V, int Lo, int Hi) { return V < Lo ? Lo : V > Hi ? Hi : V; }
+int Clamp(int V, int Lo, int Hi) {
+  return V < Lo ? Lo : V > Hi ? Hi : V;
+}
 
 }  // namespace
 
@@ -201,7 +203,9 @@ struct TSectionInfo {
   bool Scientific = false;
 };
 
-bool IsQuote(char16_t C) { return C == u'\'' || C == u'"'; }
+bool IsQuote(char16_t C) {
+  return C == u'\'' || C == u'"';
+}
 
 // Index after the quoted literal that starts at I (or the end when unterminated).
 size_t SkipQuoted(std::u16string_view S, size_t I) {

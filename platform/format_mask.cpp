@@ -26,8 +26,15 @@ struct TParsedMask {
 
 bool IsPositionChar(char16_t C) {
   switch (C) {
-    case u'L': case u'l': case u'A': case u'a': case u'C': case u'c':
-    case u'0': case u'9': case u'#':
+    case u'L':
+    case u'l':
+    case u'A':
+    case u'a':
+    case u'C':
+    case u'c':
+    case u'0':
+    case u'9':
+    case u'#':
       return true;
     default:
       return false;
@@ -86,11 +93,16 @@ TParsedMask ParseMask(std::u16string_view EditMask, const TFormatSettings& FS) {
 // Latin Extended-A pairs: which member of a case pair a code unit is (0 outside the pairs).
 int ExtendedAKind(char16_t C) {  // 1 upper, 2 lower
   bool EvenUpper;
-  if (C >= 0x100 && C <= 0x137) EvenUpper = true;
-  else if (C >= 0x139 && C <= 0x148) EvenUpper = false;
-  else if (C >= 0x14A && C <= 0x177) EvenUpper = true;
-  else if (C >= 0x179 && C <= 0x17E) EvenUpper = false;
-  else return 0;
+  if (C >= 0x100 && C <= 0x137)
+    EvenUpper = true;
+  else if (C >= 0x139 && C <= 0x148)
+    EvenUpper = false;
+  else if (C >= 0x14A && C <= 0x177)
+    EvenUpper = true;
+  else if (C >= 0x179 && C <= 0x17E)
+    EvenUpper = false;
+  else
+    return 0;
   return (C % 2 == 0) == EvenUpper ? 1 : 2;
 }
 

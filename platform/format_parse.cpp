@@ -11,7 +11,9 @@
 
 namespace {
 
-bool IsBlank(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == 0xA0; }
+bool IsBlank(char16_t C) {
+  return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == 0xA0;
+}
 
 std::u16string_view Trim(std::u16string_view S) {
   while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
@@ -19,7 +21,9 @@ std::u16string_view Trim(std::u16string_view S) {
   return S;
 }
 
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+bool IsDigit(char16_t C) {
+  return C >= u'0' && C <= u'9';
+}
 
 EConvertError Invalid(std::u16string_view S, const char* What) {
   return EConvertError("'" + ToUtf8(S) + "' is not a valid " + What);
@@ -83,7 +87,7 @@ bool TryStrToInt64(std::u16string_view S, int64_t& Value) {
   const uint64_t Limit = Negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
   for (; I < S.size(); I++) {
     char16_t C = S[I];
-    int D = IsDigit(C) ? C - u'0'
+    int D = IsDigit(C)                             ? C - u'0'
             : Base == 16 && C >= u'a' && C <= u'f' ? C - u'a' + 10
             : Base == 16 && C >= u'A' && C <= u'F' ? C - u'A' + 10
                                                    : -1;
@@ -120,7 +124,8 @@ TDateOrder DateOrder(const TFormatSettings& FS) {
 bool ScanNumber(std::u16string_view S, size_t& I, int& Value, int& Digits) {
   Value = 0;
   Digits = 0;
-  while (I < S.size() && IsDigit(S[I]) && Digits < 9) Value = Value * 10 + (S[I++] - u'0'), Digits++;
+  while (I < S.size() && IsDigit(S[I]) && Digits < 9)
+    Value = Value * 10 + (S[I++] - u'0'), Digits++;
   return Digits > 0;
 }
 
@@ -159,13 +164,21 @@ bool ScanDate(std::u16string_view S, size_t& I, double& Value, const TFormatSett
     int CurrentYear, CM, CD;
     DecodeDate(Today(), CurrentYear, CM, CD);
     Y = CurrentYear;
-    if (Order == doDMY) D = N[0], M = N[1];
-    else M = N[0], D = N[1];
+    if (Order == doDMY)
+      D = N[0], M = N[1];
+    else
+      M = N[0], D = N[1];
   } else {
     switch (Order) {
-      case doMDY: M = N[0], D = N[1], Y = N[2], YDigits = Digits[2]; break;
-      case doDMY: D = N[0], M = N[1], Y = N[2], YDigits = Digits[2]; break;
-      default: Y = N[0], M = N[1], D = N[2], YDigits = Digits[0]; break;
+      case doMDY:
+        M = N[0], D = N[1], Y = N[2], YDigits = Digits[2];
+        break;
+      case doDMY:
+        D = N[0], M = N[1], Y = N[2], YDigits = Digits[2];
+        break;
+      default:
+        Y = N[0], M = N[1], D = N[2], YDigits = Digits[0];
+        break;
     }
     Y = ExpandYear(Y, YDigits, FS);
   }

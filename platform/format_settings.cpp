@@ -6,7 +6,9 @@
 
 namespace {
 
-TFormatSettings EnUs() { return TFormatSettings(); }  // the member defaults are en_US
+TFormatSettings EnUs() {
+  return TFormatSettings();
+}  // the member defaults are en_US
 
 TFormatSettings CsCz() {
   TFormatSettings S;
@@ -22,11 +24,10 @@ TFormatSettings CsCz() {
   S.TimePMString = u"odp.";
   S.ShortMonthNames = {u"led", u"úno", u"bře", u"dub", u"kvě", u"čvn",
                        u"čvc", u"srp", u"zář", u"říj", u"lis", u"pro"};
-  S.LongMonthNames = {u"leden",    u"únor",  u"březen", u"duben",  u"květen",   u"červen",
+  S.LongMonthNames = {u"leden",    u"únor",  u"březen", u"duben", u"květen",   u"červen",
                       u"červenec", u"srpen", u"září",   u"říjen", u"listopad", u"prosinec"};
   S.ShortDayNames = {u"ne", u"po", u"út", u"st", u"čt", u"pá", u"so"};
-  S.LongDayNames = {u"neděle",  u"pondělí", u"úterý", u"středa",
-                    u"čtvrtek", u"pátek",   u"sobota"};
+  S.LongDayNames = {u"neděle", u"pondělí", u"úterý", u"středa", u"čtvrtek", u"pátek", u"sobota"};
   return S;
 }
 

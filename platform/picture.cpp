@@ -28,7 +28,9 @@ void SetLastName(const std::u16string& Name) {
   if (LastNameHook()) LastNameHook()(Name);
 }
 
-char16_t Lower(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
+char16_t Lower(char16_t C) {
+  return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C;
+}
 
 // The extension with its dot, lower case; "" when the last path part has no dot.
 std::u16string LowerExtension(std::u16string_view FileName) {
@@ -89,7 +91,9 @@ void TPicture::AssignBitmap(TBitmap Bmp) {
   FBitmap = std::move(Bmp);
 }
 
-void TPicture::AssignBmp(std::string_view Bytes) { AssignBitmap(DecodeBmp(Bytes)); }
+void TPicture::AssignBmp(std::string_view Bytes) {
+  AssignBitmap(DecodeBmp(Bytes));
+}
 
 void TPicture::AssignJpeg(std::string Bytes) {
   TBitmap Bmp = DecodeJpeg(Bytes);
@@ -161,11 +165,16 @@ TPictureKind PictureKindFromExtension(std::u16string_view FileName) {
 
 std::u16string PictureKindExtension(TPictureKind Kind) {
   switch (Kind) {
-    case pkBMP: return u".bmp";
-    case pkJPEG: return u".jpg";
-    case pkPNG: return u".png";
-    case pkEMF: return u".emf";
-    default: return u"";
+    case pkBMP:
+      return u".bmp";
+    case pkJPEG:
+      return u".jpg";
+    case pkPNG:
+      return u".png";
+    case pkEMF:
+      return u".emf";
+    default:
+      return u"";
   }
 }
 
@@ -176,13 +185,20 @@ TPictureKind LoadPictureFromFile(TPicture& Picture, const std::u16string& FileNa
   const TPictureKind Kind = PictureKindFromExtension(FileName);
   try {
     std::optional<std::string> Bytes = ReadWholeFile(FileName);
-    if (!Bytes)
-      throw Exception(FormatMessageS(u"Cannot open file \"%s\".", FileName));
+    if (!Bytes) throw Exception(FormatMessageS(u"Cannot open file \"%s\".", FileName));
     switch (Kind) {
-      case pkBMP: Picture.AssignBmp(*Bytes); break;
-      case pkJPEG: Picture.AssignJpeg(std::move(*Bytes)); break;
-      case pkPNG: Picture.AssignPng(std::move(*Bytes)); break;
-      case pkEMF: Picture.AssignEmf(std::move(*Bytes)); break;
+      case pkBMP:
+        Picture.AssignBmp(*Bytes);
+        break;
+      case pkJPEG:
+        Picture.AssignJpeg(std::move(*Bytes));
+        break;
+      case pkPNG:
+        Picture.AssignPng(std::move(*Bytes));
+        break;
+      case pkEMF:
+        Picture.AssignEmf(std::move(*Bytes));
+        break;
       default:
         if (Bytes->empty()) throw Exception(u"The picture file is empty.");
         Picture.AssignOther(std::move(*Bytes), LowerExtension(FileName));
@@ -263,8 +279,7 @@ std::string EncodePicture(const TPicture& P, TPictureKind& Kind) {
 
 }  // namespace
 
-TPictureKind SavePictureToStream(const TPicture& Picture, std::string& Stream,
-                                 TPictureKind Kind) {
+TPictureKind SavePictureToStream(const TPicture& Picture, std::string& Stream, TPictureKind Kind) {
   try {
     Stream += EncodePicture(Picture, Kind);
     return Kind;
@@ -294,7 +309,9 @@ TPictureKind SavePictureToFile(const TPicture& Picture, const std::u16string& Fi
   return Kind;
 }
 
-const std::u16string& LastPictureFileName() { return LastName(); }
+const std::u16string& LastPictureFileName() {
+  return LastName();
+}
 
 void SetLastPictureFileNameHook(std::function<void(const std::u16string&)> Hook) {
   LastNameHook() = std::move(Hook);

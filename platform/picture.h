@@ -89,8 +89,7 @@ TPictureKind LoadPictureFromField(const std::optional<std::string>& Data, TPictu
 // and other make the picture write itself in its own format. Returns the kind written, or
 // pkNone after showing the error in the exception dialog (pkUnreadable gives "Bad picture
 // format."; an EMF or other picture asked for pixels fails). Nothing is appended on failure.
-TPictureKind SavePictureToStream(const TPicture& Picture, std::string& Stream,
-                                 TPictureKind Kind);
+TPictureKind SavePictureToStream(const TPicture& Picture, std::string& Stream, TPictureKind Kind);
 // Creates or truncates FileName, records it as the last picture file, writes through
 // SavePictureToStream. pkNone after the error dialog when the file cannot be created or
 // written; a file created before the failure stays (empty).

@@ -19,9 +19,13 @@ int64_t MulDivRound(int64_t A, int64_t B, int64_t C) {
 namespace {
 
 // Halves away from zero, as the sizes of a fitted picture are rounded.
-int64_t RoundHalfAway(int64_t Num, int64_t Den) { return MulDivRound(Num, 1, Den); }
+int64_t RoundHalfAway(int64_t Num, int64_t Den) {
+  return MulDivRound(Num, 1, Den);
+}
 
-void RequireBitmapGraphic(const TPicture& P) { P.CheckTakesBitmap(); }
+void RequireBitmapGraphic(const TPicture& P) {
+  P.CheckTakesBitmap();
+}
 
 }  // namespace
 
@@ -54,7 +58,8 @@ void ResampleBitmap(const TBitmap& Source, TBitmap& Dest) {
       const int64_t W00 = Wy0 - A, W10 = A, W01 = Wy1 - B, W11 = B;
       for (int C = 0; C < 3; ++C)
         Out[3 * I + C] = uint8_t((W00 * R0[3 * X0 + C] + W10 * R0[3 * X1 + C] +
-                                  W01 * R1[3 * X0 + C] + W11 * R1[3 * X1 + C]) >> 16);
+                                  W01 * R1[3 * X0 + C] + W11 * R1[3 * X1 + C]) >>
+                                 16);
     }
   }
 }

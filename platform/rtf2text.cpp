@@ -26,44 +26,127 @@ struct TGroupState {
 
 // Destinations whose text a rich-text control does not show.
 bool IsSkippedDestination(std::u16string_view W) {
-  static const std::unordered_set<std::u16string_view> kWords = {
-      u"author", u"bkmkend", u"bkmkstart", u"buptim", u"colortbl", u"comment", u"company",
-      u"creatim", u"datastore", u"doccomm", u"docvar", u"falt", u"filetbl", u"fldinst", u"footer",
-      u"footerf", u"footerl", u"footerr", u"footnote", u"generator", u"header", u"headerf",
-      u"headerl", u"headerr", u"hlinkbase", u"info", u"keywords", u"latentstyles",
-      u"listoverridetable", u"listtable", u"listtext", u"manager", u"nonshppict", u"objclass",
-      u"objdata", u"operator", u"pgdsctbl", u"pict", u"pntext", u"pntxta", u"pntxtb", u"printim",
-      u"private", u"revtbl", u"revtim", u"rsidtbl", u"sp", u"stylesheet", u"subject",
-      u"template", u"themedata", u"title", u"txe", u"userprops", u"xe", u"xmlnstbl",
-      u"colorschememapping", u"mmathPr", u"tc", u"fontemb", u"fontfile", u"panose",
-      u"background", u"shpinst", u"sn", u"sv", u"wgrffmtfilter", u"ftnsep", u"ftnsepc",
-      u"aftnsep", u"aftnsepc", u"annotation", u"atnid", u"atnauthor", u"formfield"};
+  static const std::unordered_set<std::u16string_view> kWords = {u"author",
+                                                                 u"bkmkend",
+                                                                 u"bkmkstart",
+                                                                 u"buptim",
+                                                                 u"colortbl",
+                                                                 u"comment",
+                                                                 u"company",
+                                                                 u"creatim",
+                                                                 u"datastore",
+                                                                 u"doccomm",
+                                                                 u"docvar",
+                                                                 u"falt",
+                                                                 u"filetbl",
+                                                                 u"fldinst",
+                                                                 u"footer",
+                                                                 u"footerf",
+                                                                 u"footerl",
+                                                                 u"footerr",
+                                                                 u"footnote",
+                                                                 u"generator",
+                                                                 u"header",
+                                                                 u"headerf",
+                                                                 u"headerl",
+                                                                 u"headerr",
+                                                                 u"hlinkbase",
+                                                                 u"info",
+                                                                 u"keywords",
+                                                                 u"latentstyles",
+                                                                 u"listoverridetable",
+                                                                 u"listtable",
+                                                                 u"listtext",
+                                                                 u"manager",
+                                                                 u"nonshppict",
+                                                                 u"objclass",
+                                                                 u"objdata",
+                                                                 u"operator",
+                                                                 u"pgdsctbl",
+                                                                 u"pict",
+                                                                 u"pntext",
+                                                                 u"pntxta",
+                                                                 u"pntxtb",
+                                                                 u"printim",
+                                                                 u"private",
+                                                                 u"revtbl",
+                                                                 u"revtim",
+                                                                 u"rsidtbl",
+                                                                 u"sp",
+                                                                 u"stylesheet",
+                                                                 u"subject",
+                                                                 u"template",
+                                                                 u"themedata",
+                                                                 u"title",
+                                                                 u"txe",
+                                                                 u"userprops",
+                                                                 u"xe",
+                                                                 u"xmlnstbl",
+                                                                 u"colorschememapping",
+                                                                 u"mmathPr",
+                                                                 u"tc",
+                                                                 u"fontemb",
+                                                                 u"fontfile",
+                                                                 u"panose",
+                                                                 u"background",
+                                                                 u"shpinst",
+                                                                 u"sn",
+                                                                 u"sv",
+                                                                 u"wgrffmtfilter",
+                                                                 u"ftnsep",
+                                                                 u"ftnsepc",
+                                                                 u"aftnsep",
+                                                                 u"aftnsepc",
+                                                                 u"annotation",
+                                                                 u"atnid",
+                                                                 u"atnauthor",
+                                                                 u"formfield"};
   return kWords.count(W) != 0;
 }
 
 int CodePageOfCharset(int Charset) {
   switch (Charset) {
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return 0;  // the document's page
+    case 77:
+      return 10000;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    case 255:
+      return 437;
+    default:
+      return 0;  // the document's page
   }
 }
 
-bool IsLetter(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z'); }
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+bool IsLetter(char16_t C) {
+  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
+bool IsDigit(char16_t C) {
+  return C >= u'0' && C <= u'9';
+}
 int HexValue(char16_t C) {
   if (IsDigit(C)) return C - u'0';
   if (C >= u'a' && C <= u'f') return C - u'a' + 10;
@@ -74,10 +157,11 @@ int HexValue(char16_t C) {
 // Words that change the text, the state or the code page (everything else formats).
 bool IsMeaningful(std::u16string_view W) {
   static const std::unordered_set<std::u16string_view> kWords = {
-      u"fonttbl", u"u", u"uc", u"mac", u"pc", u"pca", u"ansicpg", u"deff", u"f", u"plain",
-      u"par", u"sect", u"page", u"line", u"tab", u"cell", u"nestcell", u"row", u"nestrow",
-      u"emdash", u"endash", u"emspace", u"enspace", u"qmspace", u"bullet", u"lquote",
-      u"rquote", u"ldblquote", u"rdblquote", u"zwj", u"zwnj", u"ltrmark", u"rtlmark"};
+      u"fonttbl",   u"u",       u"uc",       u"mac",     u"pc",      u"pca",    u"ansicpg",
+      u"deff",      u"f",       u"plain",    u"par",     u"sect",    u"page",   u"line",
+      u"tab",       u"cell",    u"nestcell", u"row",     u"nestrow", u"emdash", u"endash",
+      u"emspace",   u"enspace", u"qmspace",  u"bullet",  u"lquote",  u"rquote", u"ldblquote",
+      u"rdblquote", u"zwj",     u"zwnj",     u"ltrmark", u"rtlmark"};
   return kWords.count(W) != 0 || IsSkippedDestination(W);
 }
 
@@ -235,12 +319,26 @@ class TRtfToText {
       }
       GroupStart = false;
       switch (C) {
-        case u'\\': case u'{': case u'}': Char(C); break;
-        case u'~': Char(0xA0); break;
-        case u'_': Char(0x2011); break;
-        case u'\r': case u'\n': Break(true); break;  // "\" + line break is \par
-        case u'\t': Tab(); break;
-        default: break;  // \- optional hyphen, \| formula, \: index entry
+        case u'\\':
+        case u'{':
+        case u'}':
+          Char(C);
+          break;
+        case u'~':
+          Char(0xA0);
+          break;
+        case u'_':
+          Char(0x2011);
+          break;
+        case u'\r':
+        case u'\n':
+          Break(true);
+          break;  // "\" + line break is \par
+        case u'\t':
+          Tab();
+          break;
+        default:
+          break;  // \- optional hyphen, \| formula, \: index entry
       }
       return;
     }
@@ -383,8 +481,8 @@ std::u16string PlainText(std::u16string_view T) {
 
 std::u16string RtfToPlainText(std::u16string_view Rtf) {
   size_t Lead = 0;
-  while (Lead < Rtf.size() && (Rtf[Lead] == u' ' || Rtf[Lead] == u'\r' || Rtf[Lead] == u'\n' ||
-                               Rtf[Lead] == u'\t'))
+  while (Lead < Rtf.size() &&
+         (Rtf[Lead] == u' ' || Rtf[Lead] == u'\r' || Rtf[Lead] == u'\n' || Rtf[Lead] == u'\t'))
     Lead++;
   if (Rtf.substr(Lead, 5) != u"{\\rtf") return PlainText(Rtf);
   return TRtfToText(Rtf.substr(Lead)).Run();

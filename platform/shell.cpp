@@ -96,10 +96,14 @@ int TShellServices::Open(const std::u16string& FileName, const std::u16string& P
   if (Path.empty() || access(Full.c_str(), F_OK) != 0) return seFileNotFound;
   TSpawnOutcome R = SpawnProgram({"xdg-open", Path}, Dir, false, kOpenWaitMs);
   switch (R.Result) {
-    case srStillRunning: return seSuccess;
-    case srExited: return R.ExitCode == 0 ? seSuccess : seNoAssociation;
-    case srNotFound: return seNoAssociation;
-    default: return seAccessDenied;
+    case srStillRunning:
+      return seSuccess;
+    case srExited:
+      return R.ExitCode == 0 ? seSuccess : seNoAssociation;
+    case srNotFound:
+      return seNoAssociation;
+    default:
+      return seAccessDenied;
   }
 }
 
@@ -191,7 +195,9 @@ void TShellServices::Pause(int Milliseconds) {
   if (Milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
 }
 
-TShellServices& Shell() { return *Installed(); }
+TShellServices& Shell() {
+  return *Installed();
+}
 
 std::shared_ptr<TShellServices> SetShellServices(std::shared_ptr<TShellServices> Services) {
   auto Previous = Installed();

@@ -10,9 +10,9 @@
 
 // Results follow the convention callers test: above 32 is success, 32 or less a failure code.
 enum : int {
-  seFileNotFound = 2,   // the file does not exist
-  seAccessDenied = 5,   // the program could not be started
-  seNoAssociation = 31, // no program to open or print it, or the program reported failure
+  seFileNotFound = 2,    // the file does not exist
+  seAccessDenied = 5,    // the program could not be started
+  seNoAssociation = 31,  // no program to open or print it, or the program reported failure
   seSuccess = 42,
 };
 

@@ -23,9 +23,15 @@ int TUiServices::ShowMessageDialog(int Kind, int ButtonSet, const std::vector<TV
         Item.Str().rfind(u"@", 0) != 0)
       std::cerr << ToUtf8(Item.Str()) << '\n';
   switch (ButtonSet) {
-    case 2: case 3: case 4: case 5: return mrNo;
-    case 1: return mrCancel;
-    default: return mrOk;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      return mrNo;
+    case 1:
+      return mrCancel;
+    default:
+      return mrOk;
   }
 }
 
@@ -38,7 +44,9 @@ void TUiServices::ShowExceptionDialog(const std::u16string& Title, const std::u1
     ShowErrorWithTitle(Title, Text, true);
 }
 
-TUiServices& Ui() { return *Installed(); }
+TUiServices& Ui() {
+  return *Installed();
+}
 
 std::shared_ptr<TUiServices> SetUiServices(std::shared_ptr<TUiServices> Services) {
   if (!Services) Services = std::make_shared<TUiServices>();
@@ -58,7 +66,9 @@ int ShowErrorWithTitle(const std::u16string& Title, const std::u16string& Text, 
   return Ui().ShowMessageDialog(4, 0, {TVariant(u"^B" + Title), TVariant(Text)}, WordWrap);
 }
 
-void ShowProgressText(const std::u16string& Message) { Ui().ShowProgress(Message, -1, nullptr); }
+void ShowProgressText(const std::u16string& Message) {
+  Ui().ShowProgress(Message, -1, nullptr);
+}
 
 void ShowProgressWithAbort(const std::u16string& Message, std::function<void()> OnAbort) {
   Ui().ShowProgress(Message, -1, std::move(OnAbort));

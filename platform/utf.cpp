@@ -11,7 +11,10 @@ std::u16string FromUtf8(std::string_view S) {
       ++I;
       continue;
     }
-    int Len = (C >= 0xF0 && C < 0xF5) ? 4 : (C >= 0xE0) && C < 0xF0 ? 3 : (C >= 0xC2 && C < 0xE0) ? 2 : 0;
+    int Len = (C >= 0xF0 && C < 0xF5)   ? 4
+              : (C >= 0xE0) && C < 0xF0 ? 3
+              : (C >= 0xC2 && C < 0xE0) ? 2
+                                        : 0;
     char32_t Cp = Len == 2 ? (C & 0x1F) : Len == 3 ? (C & 0x0F) : (C & 0x07);
     bool Ok = Len != 0 && I + Len <= N;
     for (int K = 1; Ok && K < Len; ++K) {
@@ -44,7 +47,8 @@ std::string ToUtf8(std::u16string_view S) {
   Out.reserve(S.size());
   for (size_t I = 0; I < S.size(); ++I) {
     char32_t Cp = S[I];
-    if (Cp >= 0xD800 && Cp < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] < 0xE000) {
+    if (Cp >= 0xD800 && Cp < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 &&
+        S[I + 1] < 0xE000) {
       Cp = 0x10000 + ((Cp - 0xD800) << 10) + (S[I + 1] - 0xDC00);
       ++I;
     } else if (Cp >= 0xD800 && Cp < 0xE000) {

@@ -11,12 +11,18 @@ namespace {
 
 const char* TypeName(TVarType T) {
   switch (T) {
-    case vtNull: return "Null";
-    case vtInteger: return "Int64";
-    case vtFloat: return "Double";
-    case vtDateTime: return "Date";
-    case vtBoolean: return "Boolean";
-    default: return "String";
+    case vtNull:
+      return "Null";
+    case vtInteger:
+      return "Int64";
+    case vtFloat:
+      return "Double";
+    case vtDateTime:
+      return "Date";
+    case vtBoolean:
+      return "Boolean";
+    default:
+      return "String";
   }
 }
 
@@ -46,24 +52,41 @@ std::u16string_view TrimBlanks(std::u16string_view S) {
 
 std::u16string VarToStr(const TVariant& V, const TFormatSettings& FS) {
   switch (V.Type()) {
-    case vtNull: return u"";
-    case vtInteger: return FromUtf8(std::to_string(V.Int()));
-    case vtFloat: return FloatToStr(V.Float(), FS);
-    case vtDateTime: return DateTimeToStr(V.DateTimeValue(), FS);
-    case vtBoolean: return V.Bool() ? u"True" : u"False";
-    default: return V.Str();
+    case vtNull:
+      return u"";
+    case vtInteger:
+      return FromUtf8(std::to_string(V.Int()));
+    case vtFloat:
+      return FloatToStr(V.Float(), FS);
+    case vtDateTime:
+      return DateTimeToStr(V.DateTimeValue(), FS);
+    case vtBoolean:
+      return V.Bool() ? u"True" : u"False";
+    default:
+      return V.Str();
   }
 }
 
-std::u16string VarToStr(const TVariant& V) { return VarToStr(V, DefaultFormatSettings()); }
+std::u16string VarToStr(const TVariant& V) {
+  return VarToStr(V, DefaultFormatSettings());
+}
 
 bool TryVarToFloat(const TVariant& V, double& Value, const TFormatSettings& FS) {
   switch (V.Type()) {
-    case vtNull: return false;
-    case vtInteger: Value = double(V.Int()); return true;
-    case vtFloat: Value = V.Float(); return true;
-    case vtDateTime: Value = V.DateTimeValue(); return true;
-    case vtBoolean: Value = V.Bool() ? -1.0 : 0.0; return true;
+    case vtNull:
+      return false;
+    case vtInteger:
+      Value = double(V.Int());
+      return true;
+    case vtFloat:
+      Value = V.Float();
+      return true;
+    case vtDateTime:
+      Value = V.DateTimeValue();
+      return true;
+    case vtBoolean:
+      Value = V.Bool() ? -1.0 : 0.0;
+      return true;
     default: {
       if (TryStrToFloat(V.Str(), Value, FS)) return true;
       std::u16string_view S = TrimBlanks(V.Str());

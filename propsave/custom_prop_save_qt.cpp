@@ -13,9 +13,13 @@
 
 namespace {
 
-std::u16string U16(const QString& S) { return S.toStdU16String(); }
+std::u16string U16(const QString& S) {
+  return S.toStdU16String();
+}
 
-bool IsQtPart(const QObject* O) { return O->objectName().startsWith(QLatin1String("qt_")); }
+bool IsQtPart(const QObject* O) {
+  return O->objectName().startsWith(QLatin1String("qt_"));
+}
 
 bool IsOwnerObject(const QObject* O) {
   if (O->property("PropSaveOwner").toBool()) return true;
@@ -98,9 +102,13 @@ TCustomPropSave::TCustomPropSave(QObject* Owner) : QObject(Owner) {
 
 TCustomPropSave::~TCustomPropSave() = default;
 
-void TCustomPropSave::Loaded() { DoOlvexCompGeneralEventSimple(static_cast<QObject*>(this), geLoaded); }
+void TCustomPropSave::Loaded() {
+  DoOlvexCompGeneralEventSimple(static_cast<QObject*>(this), geLoaded);
+}
 
-QWidget* TCustomPropSave::Form() const { return FPropSaveMain ? FPropSaveMain->Form() : nullptr; }
+QWidget* TCustomPropSave::Form() const {
+  return FPropSaveMain ? FPropSaveMain->Form() : nullptr;
+}
 
 TPropSaveFile* TCustomPropSave::File() const {
   return FPropSaveMain ? FPropSaveMain->PropSaveFile() : nullptr;
@@ -143,8 +151,9 @@ void TCustomPropSave::ProcComps(TPropSaveAction psAction) {
     if (Comp) {
       ProcComp(psAction, Comp, ProcChild);
     } else if (QWidget* F = Form();
-               F && Entry.section(QLatin1Char('.'), -1).compare(F->objectName(),
-                                                                 Qt::CaseInsensitive) == 0) {
+               F &&
+               Entry.section(QLatin1Char('.'), -1).compare(F->objectName(), Qt::CaseInsensitive) ==
+                   0) {
       ProcComp(psAction, F, ProcChild);
     }
   }
@@ -160,8 +169,8 @@ void TCustomPropSave::ProcComp(TPropSaveAction psAction, QObject* Comp, bool Pro
   if (!Comp || Comp->objectName().isEmpty()) return;
   const bool Known = CanSave(Comp);
   if (!ProcChild && !Known)
-    throw EPropSaveAssertion(FormatMessageS(u"CustomPropSave: cannot save component \"%s\".",
-                                            U16(Comp->objectName())));
+    throw EPropSaveAssertion(
+        FormatMessageS(u"CustomPropSave: cannot save component \"%s\".", U16(Comp->objectName())));
   TPropSaveFile* PSFile = File();
   // In a subtree, kinds this handler does not store are passed over, sections untouched.
   if (Known && PSFile) {
@@ -186,7 +195,9 @@ bool TCustomPropSave::PropsIsStored(QObject* Comp) const {
   }
 }
 
-bool TPositionPropSave::CanSave(QObject* Comp) const { return qobject_cast<QWidget*>(Comp); }
+bool TPositionPropSave::CanSave(QObject* Comp) const {
+  return qobject_cast<QWidget*>(Comp);
+}
 
 void TPositionPropSave::ProcessComponent(TPropSaveAction psAction, TPropSaveFile* PSFile,
                                          QObject* Comp, const std::u16string& Key) {

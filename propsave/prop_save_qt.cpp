@@ -1,13 +1,14 @@
 // TPropSaveMain: the form's place, size and window state in the section form key + "_XY",
 // then the control handlers. The form's show, hide and activation reach the controller
 // through an event filter; creation and destruction through FormCreated / FormDestroying.
+#include "propsave/prop_save_qt.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include "kit/OlvexCompGlobalCfg.h"
-#include "propsave/prop_save_qt.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ TPropSaveMain::TPropSaveMain(QObject* Owner)
   DoOlvexCompGeneralEventSimple(static_cast<QObject*>(this), geCreated);
 }
 
-TPropSaveMain::~TPropSaveMain() { UnhookFormEvents(); }
+TPropSaveMain::~TPropSaveMain() {
+  UnhookFormEvents();
+}
 
 void TPropSaveMain::SetParent(QObject* AParent, bool UseFormEvent) {
   UnhookFormEvents();
@@ -182,10 +185,9 @@ void TPropSaveMain::ProcessFormPosition(TPropSaveAction psAction) {
         // A form moved before it is shown keeps that place (Qt sets WA_Moved), which is the
         // toolkit's "designed position"; only the state needs to go back to normal.
         if (WindowStateNumber(F) != 0)
-          F->setWindowState(F->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized |
-                                                 Qt::WindowFullScreen));
-        const int State =
-            FPropSaveFile->ReadInteger(Section, u"WinMinMax", WindowStateNumber(F));
+          F->setWindowState(F->windowState() &
+                            ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        const int State = FPropSaveFile->ReadInteger(Section, u"WinMinMax", WindowStateNumber(F));
         IsMaximized = (State & 0xFF) == 2;
       }
       break;

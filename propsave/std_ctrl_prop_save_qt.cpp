@@ -30,8 +30,19 @@
 namespace {
 
 enum TCtrlKind {
-  ckNone, ckMemo, ckListBox, ckComboBox, ckCheckBox, ckRadioGroup, ckRadioButton, ckEdit,
-  ckMenuItem, ckTabControl, ckPageControl, ckColorBox, ckDateTimePicker
+  ckNone,
+  ckMemo,
+  ckListBox,
+  ckComboBox,
+  ckCheckBox,
+  ckRadioGroup,
+  ckRadioButton,
+  ckEdit,
+  ckMenuItem,
+  ckTabControl,
+  ckPageControl,
+  ckColorBox,
+  ckDateTimePicker
 };
 
 TCtrlKind KindOf(QObject* C) {
@@ -41,8 +52,7 @@ TCtrlKind KindOf(QObject* C) {
   if (qobject_cast<QCheckBox*>(C)) return ckCheckBox;
   if (qobject_cast<QButtonGroup*>(C)) return ckRadioGroup;
   if (qobject_cast<QRadioButton*>(C)) return ckRadioButton;
-  if (qobject_cast<QLineEdit*>(C) || qobject_cast<QSpinBox*>(C) ||
-      qobject_cast<QDoubleSpinBox*>(C))
+  if (qobject_cast<QLineEdit*>(C) || qobject_cast<QSpinBox*>(C) || qobject_cast<QDoubleSpinBox*>(C))
     return ckEdit;
   if (qobject_cast<QAction*>(C)) return ckMenuItem;
   if (qobject_cast<QTabBar*>(C)) return ckTabControl;
@@ -54,9 +64,15 @@ TCtrlKind KindOf(QObject* C) {
 
 using TLines = std::vector<std::u16string>;
 
-std::u16string U16(const QString& S) { return S.toStdU16String(); }
-QString Q(const std::u16string& S) { return QString::fromStdU16String(S); }
-std::u16string Indexed(const char16_t* Name, int I) { return Name + U16(QString::number(I)); }
+std::u16string U16(const QString& S) {
+  return S.toStdU16String();
+}
+QString Q(const std::u16string& S) {
+  return QString::fromStdU16String(S);
+}
+std::u16string Indexed(const char16_t* Name, int I) {
+  return Name + U16(QString::number(I));
+}
 
 // The list box or combo box keeps its items out of the file.
 bool BlocksItems(QObject* C) {
@@ -99,7 +115,8 @@ TLines ListItems(QListWidget* L) {
   return Items;
 }
 
-void ProcessListBox(TPropSaveAction A, TPropSaveFile* F, QListWidget* L, const std::u16string& Key) {
+void ProcessListBox(TPropSaveAction A, TPropSaveFile* F, QListWidget* L,
+                    const std::u16string& Key) {
   const bool Checks = IsCheckList(L);
   const bool Multi = IsMultiSelect(L);
   switch (A) {
@@ -136,8 +153,8 @@ void ProcessListBox(TPropSaveAction A, TPropSaveFile* F, QListWidget* L, const s
       }
       if (Checks)
         for (int I = 0; I < L->count(); ++I) {
-          const bool On = F->ReadBool(Key, Indexed(u"Checked", I),
-                                      L->item(I)->checkState() == Qt::Checked);
+          const bool On =
+              F->ReadBool(Key, Indexed(u"Checked", I), L->item(I)->checkState() == Qt::Checked);
           L->item(I)->setCheckState(On ? Qt::Checked : Qt::Unchecked);
         }
       break;
@@ -196,10 +213,14 @@ int StateNumber(Qt::CheckState S) {
 }
 Qt::CheckState StateFromNumber(int N, Qt::CheckState Default) {
   switch (N) {
-    case 0: return Qt::Unchecked;
-    case 1: return Qt::Checked;
-    case 2: return Qt::PartiallyChecked;
-    default: return Default;
+    case 0:
+      return Qt::Unchecked;
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Default;
   }
 }
 
@@ -260,7 +281,9 @@ const QDate DayZero(1899, 12, 30);
 
 }  // namespace
 
-bool TStdCtrlPropSave::CanSave(QObject* Comp) const { return Comp && KindOf(Comp) != ckNone; }
+bool TStdCtrlPropSave::CanSave(QObject* Comp) const {
+  return Comp && KindOf(Comp) != ckNone;
+}
 
 void TStdCtrlPropSave::ProcessComponent(TPropSaveAction A, TPropSaveFile* F, QObject* C,
                                         const std::u16string& Key) {

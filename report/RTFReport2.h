@@ -80,7 +80,15 @@ enum TConditionKind { ckIf, ckInlineIf };
 // Min[X], Count[X], Avg[X] read a total's current group, the Grand ones everything since it
 // was registered.
 enum TAggregateKind {
-  akSum, akMax, akMin, akCount, akAvg, akGrandSum, akGrandMax, akGrandMin, akGrandCount,
+  akSum,
+  akMax,
+  akMin,
+  akCount,
+  akAvg,
+  akGrandSum,
+  akGrandMax,
+  akGrandMin,
+  akGrandCount,
   akGrandAvg
 };
 
@@ -355,9 +363,8 @@ class DEZIDizezu2 {
   // event during Execute, above all OnModifyBeforeSave. Picture groups are skipped. ----
   // Wraps every occurrence of TextToFormat (any case) in the codes of FormatTypes (bits of
   // TRTFTextFormat). SeekFrom / SeekTo (may be empty) narrow the search in each stretch.
-  void FormatText(std::u16string_view TextToFormat, TRTFTextFormats FormatTypes,
-                  bool WholeWordOnly, std::u16string_view SeekFrom = {},
-                  std::u16string_view SeekTo = {});
+  void FormatText(std::u16string_view TextToFormat, TRTFTextFormats FormatTypes, bool WholeWordOnly,
+                  std::u16string_view SeekFrom = {}, std::u16string_view SeekTo = {});
   // Replaces every occurrence of OldText (any case) by NewText, in which the first "\^" starts
   // superscript, the first "\_" subscript and "\=" ends them.
   void ReplaceText(std::u16string_view OldText, std::u16string_view NewText, bool WholeWordOnly,

@@ -87,16 +87,26 @@ double DEZIDizezu2::GetAggregate(int Kind, std::u16string_view Name) {
   if (Found == LCalcField.rend()) RaiseTemplateError(teFieldCalc, Name);
   const TCalcField& C = **Found;
   switch (TAggregateKind(Kind)) {
-    case akSum: return C.Sum;
-    case akMax: return C.Max;
-    case akMin: return C.Min;
-    case akCount: return C.Count;
-    case akAvg: return C.Count == 0 ? 0 : C.Sum / C.Count;
-    case akGrandSum: return C.GrandSum;
-    case akGrandMax: return C.GrandMax;
-    case akGrandMin: return C.GrandMin;
-    case akGrandCount: return C.GrandCount;
-    case akGrandAvg: return C.GrandCount == 0 ? 0 : C.GrandSum / C.GrandCount;
+    case akSum:
+      return C.Sum;
+    case akMax:
+      return C.Max;
+    case akMin:
+      return C.Min;
+    case akCount:
+      return C.Count;
+    case akAvg:
+      return C.Count == 0 ? 0 : C.Sum / C.Count;
+    case akGrandSum:
+      return C.GrandSum;
+    case akGrandMax:
+      return C.GrandMax;
+    case akGrandMin:
+      return C.GrandMin;
+    case akGrandCount:
+      return C.GrandCount;
+    case akGrandAvg:
+      return C.GrandCount == 0 ? 0 : C.GrandSum / C.GrandCount;
   }
   RaiseTemplateError(teFieldCalc, Name);
 }

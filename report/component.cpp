@@ -22,7 +22,9 @@ constexpr std::u16string_view kTemplateErrors[] = {
 constexpr std::u16string_view kCannotOpenFile = u"Cannot open file \"%s\".";
 constexpr std::u16string_view kFileNotExist = u"File not exist (probably).";
 
-char16_t UpperAscii(char16_t C) { return (C >= u'a' && C <= u'z') ? C - 32 : C; }
+char16_t UpperAscii(char16_t C) {
+  return (C >= u'a' && C <= u'z') ? C - 32 : C;
+}
 
 }  // namespace
 
@@ -35,13 +37,20 @@ DEZIDizezu2::~DEZIDizezu2() {
   LCalcField.clear();
 }
 
-void DEZIDizezu2::Loaded() { DoOlvexCompGeneralEventSimple(this, geLoaded); }
+void DEZIDizezu2::Loaded() {
+  DoOlvexCompGeneralEventSimple(this, geLoaded);
+}
 
 void DEZIDizezu2::DetectTemplateKind() {
   switch (FTemplateFormat) {
-    case tfRTF: FTxtTemplate = false; return;
-    case tfText: FTxtTemplate = true; return;
-    case tfAutoDetect: break;
+    case tfRTF:
+      FTxtTemplate = false;
+      return;
+    case tfText:
+      FTxtTemplate = true;
+      return;
+    case tfAutoDetect:
+      break;
   }
   // The extension starts at the last dot after the last path separator.
   const std::size_t Slash = FReportFile.find_last_of(u"/\\");

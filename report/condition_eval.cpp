@@ -7,7 +7,6 @@
 // CollationLocale, ignoring case (ICU at secondary strength: case does not count, accents do).
 #include <unicode/ucol.h>
 
-
 #include "data/dataset.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
@@ -20,8 +19,17 @@ using namespace engine;
 namespace {
 
 // The operators in the order they are looked for: the first that occurs anywhere decides.
-enum TOperator { opSame, opGreaterEqual, opLessEqual, opNotEqual, opEqual, opGreater, opLess,
-                 opContains, opBegins };
+enum TOperator {
+  opSame,
+  opGreaterEqual,
+  opLessEqual,
+  opNotEqual,
+  opEqual,
+  opGreater,
+  opLess,
+  opContains,
+  opBegins
+};
 constexpr std::u16string_view kOperators[] = {u"==", u">=", u"<=", u"<>", u"=",
                                               u">",  u"<",  u"%%", u"%"};
 
@@ -92,7 +100,8 @@ bool ReadDateLiteral(std::u16string_view Operand, double& Value) {
   if ((D.size() != 8 && D.size() != 14) || !AllDigits(D)) return false;
   double Date = 0, Time = 0;
   if (!TryEncodeDate(Digits(D, 0, 4), Digits(D, 4, 2), Digits(D, 6, 2), Date)) return false;
-  if (D.size() == 14 && !TryEncodeTime(Digits(D, 8, 2), Digits(D, 10, 2), Digits(D, 12, 2), 0, Time))
+  if (D.size() == 14 &&
+      !TryEncodeTime(Digits(D, 8, 2), Digits(D, 10, 2), Digits(D, 12, 2), 0, Time))
     return false;
   Value = Date + Time;
   return true;
@@ -100,31 +109,48 @@ bool ReadDateLiteral(std::u16string_view Operand, double& Value) {
 
 bool CompareNumbers(TOperator Op, double L, double R) {
   switch (Op) {
-    case opSame: case opEqual: return L == R;
-    case opGreaterEqual: return L >= R;
-    case opLessEqual: return L <= R;
-    case opNotEqual: return L != R;
-    case opGreater: return L > R;
-    default: return L < R;
+    case opSame:
+    case opEqual:
+      return L == R;
+    case opGreaterEqual:
+      return L >= R;
+    case opLessEqual:
+      return L <= R;
+    case opNotEqual:
+      return L != R;
+    case opGreater:
+      return L > R;
+    default:
+      return L < R;
   }
 }
 
 bool CompareTexts(const std::string& Locale, TOperator Op, std::u16string_view L,
                   std::u16string_view R) {
   switch (Op) {
-    case opSame: return L == R;
-    case opContains: return FindNoCase(L, R) != npos;
-    case opBegins: return StartsWithNoCase(L, R);
-    default: break;
+    case opSame:
+      return L == R;
+    case opContains:
+      return FindNoCase(L, R) != npos;
+    case opBegins:
+      return StartsWithNoCase(L, R);
+    default:
+      break;
   }
   const int C = Collator().Compare(Locale, L, R);
   switch (Op) {
-    case opGreaterEqual: return C >= 0;
-    case opLessEqual: return C <= 0;
-    case opNotEqual: return C != 0;
-    case opEqual: return C == 0;
-    case opGreater: return C > 0;
-    default: return C < 0;
+    case opGreaterEqual:
+      return C >= 0;
+    case opLessEqual:
+      return C <= 0;
+    case opNotEqual:
+      return C != 0;
+    case opEqual:
+      return C == 0;
+    case opGreater:
+      return C > 0;
+    default:
+      return C < 0;
   }
 }
 

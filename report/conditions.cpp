@@ -34,12 +34,13 @@ struct TDecision {
 
 }  // namespace
 
-size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text) const {
+size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start,
+                                 std::u16string_view Text) const {
   const TBlockTags& T = TagsOf(Kind);
   const size_t S = Start - 1;
   const auto Missing = [&] {
-    RaiseTemplateError(teNotFound, std::u16string(Text.substr(S, kSubjectLength)) + u"-" +
-                                       std::u16string(T.End));
+    RaiseTemplateError(
+        teNotFound, std::u16string(Text.substr(S, kSubjectLength)) + u"-" + std::u16string(T.End));
   };
   size_t E = FindNoCase(Text, T.End, S);
   if (E == npos) Missing();
@@ -120,8 +121,8 @@ void DEZIDizezu2::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
     Out.append(Work, Pos, S - Pos);
     const TDecision D = DecideBlock(*this, Kind, Work, S);
     // The branch moves towards the end of the text: copy_backward handles the overlap.
-    std::copy_backward(Work.begin() + ptrdiff_t(D.ChosenBegin), Work.begin() + ptrdiff_t(D.ChosenEnd),
-                       Work.begin() + ptrdiff_t(D.BlockEnd));
+    std::copy_backward(Work.begin() + ptrdiff_t(D.ChosenBegin),
+                       Work.begin() + ptrdiff_t(D.ChosenEnd), Work.begin() + ptrdiff_t(D.BlockEnd));
     Pos = D.BlockEnd - (D.ChosenEnd - D.ChosenBegin);
     S = FindNoCase(Work, Start, Pos);
   }

@@ -10,7 +10,9 @@ using namespace engine;
 
 namespace {
 
-bool InRange(int Index) { return Index >= 0 && Index < 26; }
+bool InRange(int Index) {
+  return Index >= 0 && Index < 26;
+}
 
 }  // namespace
 

@@ -71,8 +71,8 @@ inline size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, s
     const char16_t C = Text[I];
     if (C != First && C != FirstLower && UpperUnit(C) != First) continue;
     size_t K = 1;
-    while (K < Needle.size() && (Text[I + K] == Needle[K] ||
-                                 UpperUnit(Text[I + K]) == UpperUnit(Needle[K])))
+    while (K < Needle.size() &&
+           (Text[I + K] == Needle[K] || UpperUnit(Text[I + K]) == UpperUnit(Needle[K])))
       ++K;
     if (K == Needle.size()) return I;
   }
@@ -80,7 +80,9 @@ inline size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, s
 }
 
 // Blanks as the platform's Trim sees them: every code unit up to the space.
-inline bool IsBlank(char16_t C) { return C <= u' '; }
+inline bool IsBlank(char16_t C) {
+  return C <= u' ';
+}
 
 inline std::u16string_view TrimView(std::u16string_view S) {
   size_t B = 0, E = S.size();
@@ -89,7 +91,9 @@ inline std::u16string_view TrimView(std::u16string_view S) {
   return S.substr(B, E - B);
 }
 
-inline std::u16string Trim(std::u16string_view S) { return std::u16string(TrimView(S)); }
+inline std::u16string Trim(std::u16string_view S) {
+  return std::u16string(TrimView(S));
+}
 
 // The value of a tag option item "name=value": the text between its first "=" and the next
 // one (or its end), as written; empty without "=".
@@ -145,4 +149,3 @@ inline std::u16string_view LineValue(std::u16string_view Line) {
 std::u16string ExceptionMessage(const std::exception& E);
 
 }  // namespace engine
-

@@ -77,9 +77,15 @@ double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) 
   const double Right = EvaluateExpression(View.substr(P + 1), Tolerant);
   double Result = 0;
   switch (Op) {
-    case u'+': Result = Left + Right; break;
-    case u'-': Result = Left - Right; break;
-    case u'*': Result = Left * Right; break;
+    case u'+':
+      Result = Left + Right;
+      break;
+    case u'-':
+      Result = Left - Right;
+      break;
+    case u'*':
+      Result = Left * Right;
+      break;
     default:
       if (Right == 0) CalculationFailed(T, u"Division by zero.");
       Result = Left / Right;

@@ -23,7 +23,12 @@ const std::u16string& FirstNotEmpty(const std::u16string& A, const std::u16strin
 
 bool IsNumericType(TFieldType T) {
   switch (T) {
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
     case ftAutoInc:
       return true;
     default:
@@ -41,11 +46,16 @@ TMemoKind MemoKind(std::u16string_view Format, TMemoFormat Default, std::u16stri
     return mkText;
   }
   switch (Default) {
-    case mfPlain: return mkPlain;
-    case mfRTF: return mkRTF;
-    case mfRTFLine: return mkRTFLine;
-    case mfAutoDetect: return Text.find(u"\\par ") != npos ? mkRTF : mkText;
-    case mfText: return mkText;
+    case mfPlain:
+      return mkPlain;
+    case mfRTF:
+      return mkRTF;
+    case mfRTFLine:
+      return mkRTFLine;
+    case mfAutoDetect:
+      return Text.find(u"\\par ") != npos ? mkRTF : mkText;
+    case mfText:
+      return mkText;
   }
   return mkText;
 }
@@ -98,7 +108,8 @@ std::u16string DEZIDizezu2::SplitFormatPart(std::u16string& TagText, int& LeftWi
 }
 
 void DEZIDizezu2::ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth) {
-  if (LeftWidth > 0 && Value.size() < size_t(LeftWidth)) Value.append(LeftWidth - Value.size(), u' ');
+  if (LeftWidth > 0 && Value.size() < size_t(LeftWidth))
+    Value.append(LeftWidth - Value.size(), u' ');
   if (RightWidth > 0 && Value.size() < size_t(RightWidth))
     Value.insert(0, RightWidth - Value.size(), u' ');
   const int Cut = std::max(LeftWidth, RightWidth);
@@ -120,7 +131,8 @@ std::u16string DEZIDizezu2::GetFieldValue(int DSIndex, std::u16string_view Field
     if (!FieldSpec.empty() && FieldSpec[0] == u'#') {
       int Position = 0;
       if (!TryStrToInt(FieldSpec.substr(1), Position))
-        throw Exception(u"'" + std::u16string(FieldSpec.substr(1)) + u"' is not a valid integer value");
+        throw Exception(u"'" + std::u16string(FieldSpec.substr(1)) +
+                        u"' is not a valid integer value");
       F = &D.Fields(Position);
     } else {
       F = &D.FieldByName(FieldSpec);
@@ -139,9 +151,9 @@ std::u16string DEZIDizezu2::GetFieldValue(int DSIndex, std::u16string_view Field
         else
           Value = FormatMaskText(Fmt + u";0;", F->AsString(), FormatSettings);
       } else if (IsNumericType(T)) {
-        Value = ConvertScientific(FormatFloat(
-            FirstNotEmpty(Fmt, F->DisplayFormat(), FDefaultNumericFormat), F->AsFloat(),
-            FormatSettings));
+        Value = ConvertScientific(
+            FormatFloat(FirstNotEmpty(Fmt, F->DisplayFormat(), FDefaultNumericFormat), F->AsFloat(),
+                        FormatSettings));
       } else if (T == ftBoolean) {
         const std::u16string& B = FirstNotEmpty(Fmt, F->DisplayValues(), FDefaultBooleanFormat);
         const size_t Semi = B.find(u';');

@@ -67,8 +67,8 @@ std::u16string DecodeWithBom(std::string_view Bytes) {
   const auto Byte = [&](size_t I) { return static_cast<unsigned char>(Bytes[I]); };
   if (Bytes.size() >= 3 && Byte(0) == 0xEF && Byte(1) == 0xBB && Byte(2) == 0xBF)
     return FromUtf8(Bytes.substr(3));
-  if (Bytes.size() >= 2 && ((Byte(0) == 0xFF && Byte(1) == 0xFE) ||
-                            (Byte(0) == 0xFE && Byte(1) == 0xFF))) {
+  if (Bytes.size() >= 2 &&
+      ((Byte(0) == 0xFF && Byte(1) == 0xFE) || (Byte(0) == 0xFE && Byte(1) == 0xFF))) {
     const bool Little = Byte(0) == 0xFF;
     std::u16string Text;
     Text.reserve(Bytes.size() / 2);
@@ -129,14 +129,22 @@ void DEZIDizezu2::ReadInfoBlocks() {
       Value = std::u16string_view(Line).substr(Eq + 1);
       Value = Value.substr(0, Value.find(u'='));
     }
-    if (EqualsNoCase(Key, u"SetPrinterName")) PrinterName = Value;
-    else if (EqualsNoCase(Key, u"DefaultCalcFormat")) FDefaultCalcFormat = Value;
-    else if (EqualsNoCase(Key, u"DefaultNumericFormat")) FDefaultNumericFormat = Value;
-    else if (EqualsNoCase(Key, u"DefaultBooleanFormat")) FDefaultBooleanFormat = Value;
-    else if (EqualsNoCase(Key, u"DefaultDateFormat")) FDefaultDateFormat = Value;
-    else if (EqualsNoCase(Key, u"DefaultTimeFormat")) FDefaultTimeFormat = Value;
-    else if (EqualsNoCase(Key, u"ConvertScientificFormat")) FConvertScientificFormat = Value == u"1";
-    else if (EqualsNoCase(Key, u"FieldNotFoundValue")) FFieldNotFoundValue = Value;
+    if (EqualsNoCase(Key, u"SetPrinterName"))
+      PrinterName = Value;
+    else if (EqualsNoCase(Key, u"DefaultCalcFormat"))
+      FDefaultCalcFormat = Value;
+    else if (EqualsNoCase(Key, u"DefaultNumericFormat"))
+      FDefaultNumericFormat = Value;
+    else if (EqualsNoCase(Key, u"DefaultBooleanFormat"))
+      FDefaultBooleanFormat = Value;
+    else if (EqualsNoCase(Key, u"DefaultDateFormat"))
+      FDefaultDateFormat = Value;
+    else if (EqualsNoCase(Key, u"DefaultTimeFormat"))
+      FDefaultTimeFormat = Value;
+    else if (EqualsNoCase(Key, u"ConvertScientificFormat"))
+      FConvertScientificFormat = Value == u"1";
+    else if (EqualsNoCase(Key, u"FieldNotFoundValue"))
+      FFieldNotFoundValue = Value;
   }
 }
 

@@ -7,7 +7,9 @@
 
 using namespace engine;
 
-bool BlobFieldsAsMemo() { return OlvexCompConfig.xDBToolCfg.BlobField_ftBlobAsMemo; }
+bool BlobFieldsAsMemo() {
+  return OlvexCompConfig.xDBToolCfg.BlobField_ftBlobAsMemo;
+}
 
 void StoreLastPictureFileName(const std::u16string& FileName) {
   OlvexCompConfig.xDBToolCfg.xpictool_LastFileName = FileName;
@@ -15,7 +17,9 @@ void StoreLastPictureFileName(const std::u16string& FileName) {
 
 namespace {
 
-bool IsMemoType(TFieldType T) { return T == ftMemo || T == ftFmtMemo || T == ftWideMemo; }
+bool IsMemoType(TFieldType T) {
+  return T == ftMemo || T == ftFmtMemo || T == ftWideMemo;
+}
 
 // A blob holds text when the field or its blob type is a memo, or when it is a plain binary
 // blob and the configuration counts those as text.
@@ -31,8 +35,7 @@ bool DEZIDizezu2::IsPictureField(const TField& Field) {
   if (IsMemoType(T)) return false;
   if (T == ftGraphic) return true;
   if (T == ftBlob && !BlobHoldsText(Field) &&
-      (Field.BlobType() == ftGraphic || Field.BlobType() == ftTypedBinary ||
-       Field.GraphicHeader()))
+      (Field.BlobType() == ftGraphic || Field.BlobType() == ftTypedBinary || Field.GraphicHeader()))
     return true;
   // The application marks a field as a picture with a line "Name=image".
   for (const std::u16string& Line : FVariables)

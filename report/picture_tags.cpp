@@ -12,6 +12,8 @@
 // - a null picture field gives an empty text;
 // - the name of a linked file never leaves the report's folder: directory parts, ".." and the
 //   characters no file name may hold are removed from it, since it may come from data.
+#include "report/picture_tags.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -21,7 +23,6 @@
 #include "platform/picture.h"
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
-#include "report/picture_tags.h"
 
 using namespace engine;
 
@@ -237,7 +238,8 @@ std::u16string EvaluatePictureName(DEZIDizezu2& R, int DSIndex, std::u16string_v
 std::u16string LinkPictureRTF(DEZIDizezu2& R, int DSIndex, TField* Field, const TPicture& Picture,
                               TPictureKind Kind, std::u16string_view NameExpression) {
   std::u16string Base;
-  if (!NameExpression.empty()) Base = SafePictureFileName(EvaluatePictureName(R, DSIndex, NameExpression));
+  if (!NameExpression.empty())
+    Base = SafePictureFileName(EvaluatePictureName(R, DSIndex, NameExpression));
   if (Base.empty()) {
     if (DSIndex < 0 || DSIndex > 25 || !Field || !R.DS[DSIndex])
       Base = u"ExtPic" + IntToStr(++R.PicCount);

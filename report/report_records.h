@@ -10,9 +10,9 @@
 // stretch since the total was last registered (Count 0: empty); the Grand values run from the
 // first registration.
 struct TCalcField {
-  bool Init = false;    // the total has received its first value
-  int DSindex = -1;     // dataset whose section updates it; -1 for a section without one
-  std::u16string Name;  // as registered, upper case
+  bool Init = false;          // the total has received its first value
+  int DSindex = -1;           // dataset whose section updates it; -1 for a section without one
+  std::u16string Name;        // as registered, upper case
   std::u16string Expression;  // upper case
   double Max = 0, GrandMax = 0;
   double Min = 0, GrandMin = 0;
@@ -22,8 +22,8 @@ struct TCalcField {
 
 // The parsed options of one scan section (the start tag's options; see docs/templates.md).
 struct TScanInfo {
-  std::u16string DS;       // the dataset letter of the closing tags; empty for none
-  int DSindex = -1;        // 0..25, -1 for a section without a dataset
+  std::u16string DS;         // the dataset letter of the closing tags; empty for none
+  int DSindex = -1;          // 0..25, -1 for a section without a dataset
   std::u16string WhileCond;  // false before a record ends the section
   std::u16string SkipCond;   // true skips the record
   std::u16string Sep;        // written between two records, before the break

@@ -43,11 +43,15 @@ int PrintDocument(const std::u16string& FileName) {
   return Result;
 }
 
-std::u16string ReadDefaultPrinter() { return Shell().DefaultPrinter(); }
+std::u16string ReadDefaultPrinter() {
+  return Shell().DefaultPrinter();
+}
 
 bool SelectDefaultPrinter(const std::u16string& PrinterName, bool) {
   // The selection is the process's own, so there is nobody to tell about it.
   return Shell().SelectPrinter(PrinterName);
 }
 
-void WaitBetweenCopies() { Shell().Pause(kMilliSecondsBetweenCopies); }
+void WaitBetweenCopies() {
+  Shell().Pause(kMilliSecondsBetweenCopies);
+}

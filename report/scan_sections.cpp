@@ -28,12 +28,22 @@ constexpr std::u16string_view kDelimiter = u"\\\\";
 constexpr std::u16string_view kSectionLimit = u"Section \"%s\" exceeded the limit of %d rows.";
 
 enum TScanOption {
-  soWhile, soSkipIf, soSep, soNewLine, soNewPar, soNewCol, soNewPage, soNoIfEmpty, soNoFirst,
-  soCalc, soMinRows, soMaxRows
+  soWhile,
+  soSkipIf,
+  soSep,
+  soNewLine,
+  soNewPar,
+  soNewCol,
+  soNewPage,
+  soNoIfEmpty,
+  soNoFirst,
+  soCalc,
+  soMinRows,
+  soMaxRows
 };
-constexpr std::u16string_view kOptionNames[] = {
-    u"while",    u"skipif", u"sep",       u"newline", u"newpar",  u"newcol",
-    u"newpage", u"noifempty", u"nofirst", u"calc",    u"minrows", u"maxrows"};
+constexpr std::u16string_view kOptionNames[] = {u"while",   u"skipif", u"sep",     u"newline",
+                                                u"newpar",  u"newcol", u"newpage", u"noifempty",
+                                                u"nofirst", u"calc",   u"minrows", u"maxrows"};
 
 // A number option: unreadable numbers give 0.
 int RowCount(std::u16string_view Argument) {
@@ -115,19 +125,44 @@ TScanInfo ParseScanTagContent(DEZIDizezu2& R, std::u16string_view& Text,
     while (Option < std::size(kOptionNames) && !EqualsNoCase(N, kOptionNames[Option])) ++Option;
     const std::u16string_view Arg = TrimView(Argument);
     switch (Option) {
-      case soWhile: Info.WhileCond.assign(Arg); break;
-      case soSkipIf: Info.SkipCond.assign(Arg); break;
-      case soSep: Info.Sep = Argument; break;
-      case soNewLine: Info.NewLine = true; break;
-      case soNewPar: Info.NewPar = true; break;
-      case soNewCol: Info.NewCol = true; break;
-      case soNewPage: Info.NewPage = true; break;
-      case soNoIfEmpty: Info.NoIfEmpty = true; break;
-      case soNoFirst: Info.NoFirst = true; break;
-      case soCalc: R.RegisterCalcFields(Info.DSindex, Arg); break;
-      case soMinRows: Info.MinRows = RowCount(Arg); break;
-      case soMaxRows: Info.MaxRows = RowCount(Arg); break;
-      default: R.RaiseTemplateError(teIncorrectTag, Content);
+      case soWhile:
+        Info.WhileCond.assign(Arg);
+        break;
+      case soSkipIf:
+        Info.SkipCond.assign(Arg);
+        break;
+      case soSep:
+        Info.Sep = Argument;
+        break;
+      case soNewLine:
+        Info.NewLine = true;
+        break;
+      case soNewPar:
+        Info.NewPar = true;
+        break;
+      case soNewCol:
+        Info.NewCol = true;
+        break;
+      case soNewPage:
+        Info.NewPage = true;
+        break;
+      case soNoIfEmpty:
+        Info.NoIfEmpty = true;
+        break;
+      case soNoFirst:
+        Info.NoFirst = true;
+        break;
+      case soCalc:
+        R.RegisterCalcFields(Info.DSindex, Arg);
+        break;
+      case soMinRows:
+        Info.MinRows = RowCount(Arg);
+        break;
+      case soMaxRows:
+        Info.MaxRows = RowCount(Arg);
+        break;
+      default:
+        R.RaiseTemplateError(teIncorrectTag, Content);
     }
   });
   R.RemoveLeadingLineBreak(Text, true);

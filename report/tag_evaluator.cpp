@@ -18,8 +18,8 @@ namespace {
 
 // The navigation functions, in the order they are tried.
 enum TMove { mvNext, mvPrior, mvFirst, mvLast, mvGetBookmark, mvGotoBookmark };
-constexpr std::u16string_view kMoves[] = {u"next(",  u"prev(",        u"first(",
-                                          u"last(",  u"getbookmark(", u"gotobookmark("};
+constexpr std::u16string_view kMoves[] = {u"next(", u"prev(",        u"first(",
+                                          u"last(", u"getbookmark(", u"gotobookmark("};
 
 // A text parameter of OnUserCalcParams.
 TVariant TextParam(std::u16string_view Text) {
@@ -51,12 +51,24 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
     const int Index = ReadDataSetArgument(Text);
     if (Index < 0) return true;
     switch (TMove(M)) {
-      case mvNext: GoNext(Index); break;
-      case mvPrior: GoPrior(Index); break;
-      case mvFirst: GoFirst(Index); break;
-      case mvLast: GoLast(Index); break;
-      case mvGetBookmark: SaveBookmark(Index); break;
-      case mvGotoBookmark: RestoreBookmark(Index); break;
+      case mvNext:
+        GoNext(Index);
+        break;
+      case mvPrior:
+        GoPrior(Index);
+        break;
+      case mvFirst:
+        GoFirst(Index);
+        break;
+      case mvLast:
+        GoLast(Index);
+        break;
+      case mvGetBookmark:
+        SaveBookmark(Index);
+        break;
+      case mvGotoBookmark:
+        RestoreBookmark(Index);
+        break;
     }
     return true;
   }
@@ -189,9 +201,12 @@ std::u16string DEZIDizezu2::NextArgument(std::u16string& List, char16_t Separato
       if (C == u'"') {
         InQuotes = !InQuotes;
       } else if (!InQuotes) {
-        if (C == u'(' || C == u'[') ++Depth;
-        else if (C == u')' || C == u']') --Depth;
-        else if (C == Separator && Depth <= 0) break;
+        if (C == u'(' || C == u'[')
+          ++Depth;
+        else if (C == u')' || C == u']')
+          --Depth;
+        else if (C == Separator && Depth <= 0)
+          break;
       }
     }
     Arg = Trim(L.substr(0, I));

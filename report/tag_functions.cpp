@@ -2,12 +2,13 @@
 // Items and arguments are tag texts themselves and go through the tag evaluator, so a field
 // gives its text, a name its value and any other word itself; quoted arguments of the string
 // functions are literals.
+#include "report/tag_functions.h"
+
 #include <vector>
 
 #include "data/dataset.h"
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
-#include "report/tag_functions.h"
 
 namespace engine {
 
@@ -15,14 +16,17 @@ namespace {
 
 constexpr size_t kMaxSeparator = 255;
 
-bool IsQuoted(std::u16string_view A) { return A.size() >= 2 && A.front() == u'"' && A.back() == u'"'; }
+bool IsQuoted(std::u16string_view A) {
+  return A.size() >= 2 && A.front() == u'"' && A.back() == u'"';
+}
 
 // A quoted argument without its quotes: a further pair of single quotes keeps the rest exactly
 // as written, otherwise "<TAB>" stands for a tab.
 std::u16string Literal(std::u16string_view A) {
   std::u16string_view Inner = A.size() >= 2 ? A.substr(1, A.size() - 2) : std::u16string_view();
   if (!Inner.empty() && Inner.front() == u'\'')
-    return std::u16string(Inner.size() >= 2 ? Inner.substr(1, Inner.size() - 2) : std::u16string_view());
+    return std::u16string(Inner.size() >= 2 ? Inner.substr(1, Inner.size() - 2)
+                                            : std::u16string_view());
   return ReplaceAll(Inner, u"<TAB>", u"\t", true);
 }
 
@@ -50,7 +54,8 @@ std::u16string ArgumentOf(const DEZIDizezu2& R, std::u16string_view TagText) {
 // 1-based position of Needle in Text at or after the 1-based From; 0 when absent.
 int PosFrom(std::u16string_view Text, std::u16string_view Needle, int From, bool IgnoreCase) {
   if (Needle.empty() || From < 1 || size_t(From) > Text.size()) return 0;
-  const size_t P = IgnoreCase ? FindNoCase(Text, Needle, size_t(From - 1)) : Text.find(Needle, size_t(From - 1));
+  const size_t P =
+      IgnoreCase ? FindNoCase(Text, Needle, size_t(From - 1)) : Text.find(Needle, size_t(From - 1));
   return P == npos ? 0 : int(P + 1);
 }
 
@@ -92,8 +97,8 @@ std::u16string StringFunctionValue(DEZIDizezu2& R, std::u16string_view TagText) 
   std::u16string Text = EvaluateValue(R, Args[0]);
 
   if (Part || PartCs) {
-    const int Start = IsQuoted(Args[1]) ? PosFrom(Text, Literal(Args[1]), 1, Part)
-                                        : IntegerArgument(R, Args[1]);
+    const int Start =
+        IsQuoted(Args[1]) ? PosFrom(Text, Literal(Args[1]), 1, Part) : IntegerArgument(R, Args[1]);
     const int End = IsQuoted(Args[2]) ? PosFrom(Text, Literal(Args[2]), Start, Part)
                                       : Start + IntegerArgument(R, Args[2]);
     if (Start <= 0 || End <= 0 || End <= Start || size_t(Start) > Text.size()) return u"";
@@ -165,8 +170,9 @@ std::u16string SepList(DEZIDizezu2& R, std::u16string_view TagText) {
   const size_t Q1 = Argument.find(u'"');
   const size_t Q2 = Q1 == npos ? npos : Argument.find(u'"', Q1 + 1);
   if (Q2 != npos) {
-    Separator = ReplaceAll(std::u16string_view(Argument).substr(Q1 + 1, std::min(Q2 - Q1 - 1, kMaxSeparator)),
-                           u"*|", u"\\", false);
+    Separator = ReplaceAll(
+        std::u16string_view(Argument).substr(Q1 + 1, std::min(Q2 - Q1 - 1, kMaxSeparator)), u"*|",
+        u"\\", false);
     Argument.erase(Q1, Q2 - Q1 + 1);
   }
   std::u16string Out;

@@ -24,7 +24,9 @@ constexpr std::u16string_view kPictStart = u"{\\pict";
 constexpr size_t kMaxTagLength = 250;
 constexpr size_t npos = std::u16string_view::npos;
 
-bool IsLetter(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z'); }
+bool IsLetter(char16_t C) {
+  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
 
 char16_t UpperUnit(char16_t C) {
   if (C < 128) return (C >= u'a' && C <= u'z') ? C - 32 : C;
@@ -167,8 +169,7 @@ void CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract) {
 
 }  // namespace
 
-void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Callback,
-                                     void* Data) {
+void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Callback, void* Data) {
   // Locate every group first, so that a group without its end fails before Text changes.
   std::vector<std::pair<size_t, size_t>> Groups;
   size_t FaultAt = npos;
@@ -326,8 +327,7 @@ void DEZIDizezu2::CollectTagsInPlace(std::u16string& Text, bool Extract) {
   CollectTagsIn(*this, Text.data(), Text.size(), Extract);
 }
 
-std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mode,
-                                        bool Extract) {
+std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract) {
   std::u16string Copy(Segment);
   if (Mode == tmCollect) {
     CollectTagsInPlace(Copy, Extract);

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::u16string_view kWordDelimiters = u"\\ .,;()[]_?!\"'<>+-*/=";
 
-bool IsWordDelimiter(char16_t C) { return kWordDelimiters.find(C) != npos; }
+bool IsWordDelimiter(char16_t C) {
+  return kWordDelimiters.find(C) != npos;
+}
 
 // Replaces the first Mark in Text by Code, then ends the raised or lowered stretch at the
 // first "\=" (or at the end).

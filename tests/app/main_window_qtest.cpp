@@ -288,7 +288,8 @@ class TMainWindowTest : public QObject {
     QCOMPARE(QFile::exists(Path("themed.bup")), Backup);
     QCOMPARE(QFile::exists(Path("plain.bup")), Backup);
     if (Backup)
-      QCOMPARE(Read(Path("themed.bup")), QByteArray("{\\rtf1 text\\par{\\*\\themedata 0123}{\\*\\more}}"));
+      QCOMPARE(Read(Path("themed.bup")),
+               QByteArray("{\\rtf1 text\\par{\\*\\themedata 0123}{\\*\\more}}"));
     // A second run finds nothing left to remove.
     QTest::mouseClick(Main->btClearThemeData, Qt::LeftButton);
     QCOMPARE(Main->vle->rowCount(), 0);
@@ -303,11 +304,10 @@ class TMainWindowTest : public QObject {
     Main->resize(700, 480);
     Main.reset();
     const QStringList Lines = IniLines(Ini);
-    QCOMPARE(KeysOf(Lines),
-             QStringList({"[Main_XY]", "WinMinMax", "Left", "Right", "Top", "Bottom", "[Main.lb]",
-                          "ItemsCount", "Item0", "Item1", "Item2", "Selected0", "Selected1",
-                          "Selected2", "[Main.chBackup]", "State", "[Main.chExtractInnerTags]",
-                          "State"}));
+    QCOMPARE(KeysOf(Lines), QStringList({"[Main_XY]", "WinMinMax", "Left", "Right", "Top", "Bottom",
+                                         "[Main.lb]", "ItemsCount", "Item0", "Item1", "Item2",
+                                         "Selected0", "Selected1", "Selected2", "[Main.chBackup]",
+                                         "State", "[Main.chExtractInnerTags]", "State"}));
     QVERIFY(Lines.contains("Selected1=1") && Lines.contains("Selected0=0"));
     QVERIFY(Lines.contains("Item2=/t/with_#9_tab.rtf"));
 

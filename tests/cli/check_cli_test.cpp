@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -50,7 +49,9 @@ TRun Cli(const std::vector<std::string>& Args) {
   return R;
 }
 
-std::string Fixture(const char* Name) { return std::string(TAGSIFT_TEST_DATA) + "/check/" + Name; }
+std::string Fixture(const char* Name) {
+  return std::string(TAGSIFT_TEST_DATA) + "/check/" + Name;
+}
 
 class CliTemp : public ::testing::Test {
  protected:
@@ -74,26 +75,40 @@ TEST(CheckCli, TextOutputPerFile) {
   const std::string Tags = Fixture("tags.rtf"), Letter = Fixture("letter.txt");
   const TRun R = Cli({"check", Tags, Letter});
   EXPECT_EQ(R.Status, 1);
-  EXPECT_EQ(R.Out, "== " + Tags + "\n"
-                   "A.Na\\cf1\\insrsid5 me\nA.Total\nna{\\b me}\ncaf\\'e9\n"
-                   "suspicious: 3\n! A.Na\\cf1\\insrsid5 me\n! na{\\b me}\n! caf\\'e9\n"
-                   "== " + Letter + "\nA.Name\nA.Order\nsuspicious: 0\n");
+  EXPECT_EQ(R.Out, "== " + Tags +
+                       "\n"
+                       "A.Na\\cf1\\insrsid5 me\nA.Total\nna{\\b me}\ncaf\\'e9\n"
+                       "suspicious: 3\n! A.Na\\cf1\\insrsid5 me\n! na{\\b me}\n! caf\\'e9\n"
+                       "== " +
+                       Letter + "\nA.Name\nA.Order\nsuspicious: 0\n");
   EXPECT_EQ(R.Err, "");
 }
 
 TEST(CheckCli, OptionsChangeWhatIsListed) {
-  const struct { std::vector<std::string> Args; int Status; std::string Out; } kCases[] = {
-      {{"check", "--extract-inner-tags", Fixture("tags.rtf")}, 1,
-       "== " + Fixture("tags.rtf") + "\nA.Name\nA.Total\nna{me}\ncaf\\'e9\n"
-       "suspicious: 2\n! na{me}\n! caf\\'e9\n"},
-      {{"check", "--template-format", "text", Fixture("tags.rtf")}, 1, ""},  // CR LF kept: checked below
-      {{"check", Fixture("letter.txt")}, 0,
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Out;
+  } kCases[] = {
+      {{"check", "--extract-inner-tags", Fixture("tags.rtf")},
+       1,
+       "== " + Fixture("tags.rtf") +
+           "\nA.Name\nA.Total\nna{me}\ncaf\\'e9\n"
+           "suspicious: 2\n! na{me}\n! caf\\'e9\n"},
+      {{"check", "--template-format", "text", Fixture("tags.rtf")},
+       1,
+       ""},  // CR LF kept: checked below
+      {{"check", Fixture("letter.txt")},
+       0,
        "== " + Fixture("letter.txt") + "\nA.Name\nA.Order\nsuspicious: 0\n"},
-      {{"check", "--template-format", "rtf", Fixture("letter.txt")}, 0,
+      {{"check", "--template-format", "rtf", Fixture("letter.txt")},
+       0,
        "== " + Fixture("letter.txt") + "\nA.Name\nA.Order\nsuspicious: 0\n"},
-      {{"check", "--codepage", "1250", Fixture("cp1250.rtf")}, 0,
+      {{"check", "--codepage", "1250", Fixture("cp1250.rtf")},
+       0,
        "== " + Fixture("cp1250.rtf") + "\n\xc4\x8d\nsuspicious: 0\n"},
-      {{"check", "--codepage", "1252", Fixture("cp1250.rtf")}, 0,
+      {{"check", "--codepage", "1252", Fixture("cp1250.rtf")},
+       0,
        "== " + Fixture("cp1250.rtf") + "\n\xc3\xa8\nsuspicious: 0\n"},
   };
   for (const auto& C : kCases) {
@@ -103,14 +118,15 @@ TEST(CheckCli, OptionsChangeWhatIsListed) {
       EXPECT_EQ(R.Out, C.Out) << C.Args[1];
     }
   }
-  EXPECT_NE(Cli({"check", "--template-format", "text", Fixture("tags.rtf")}).Out.find("A.To\r\ntal"),
-            std::string::npos);
+  EXPECT_NE(
+      Cli({"check", "--template-format", "text", Fixture("tags.rtf")}).Out.find("A.To\r\ntal"),
+      std::string::npos);
 }
 
 TEST(CheckCli, JsonReportsFailuresAndGoesOn) {
   const std::string Missing = Fixture("missing.rtf");
-  const TRun R = Cli({"check", "--format", "json", Fixture("broken_pict.rtf"), Missing,
-                      Fixture("letter.txt")});
+  const TRun R = Cli(
+      {"check", "--format", "json", Fixture("broken_pict.rtf"), Missing, Fixture("letter.txt")});
   EXPECT_EQ(R.Status, 2);
   const auto Doc = nlohmann::json::parse(R.Out);
   ASSERT_EQ(Doc["files"].size(), 3u);
@@ -131,9 +147,10 @@ TEST(CheckCli, TextFailureGoesToStderr) {
 }
 
 TEST(CheckCli, BadCommandLinesExitTwo) {
-  for (const std::vector<std::string>& Args :
-       {std::vector<std::string>{"check"}, {"check", "--codepage", "1234", "x.rtf"},
-        {"check", "--format", "xml", "x.rtf"}, {"clear-themedata"}})
+  for (const std::vector<std::string>& Args : {std::vector<std::string>{"check"},
+                                               {"check", "--codepage", "1234", "x.rtf"},
+                                               {"check", "--format", "xml", "x.rtf"},
+                                               {"clear-themedata"}})
     EXPECT_EQ(Cli(Args).Status, 2) << Args.back();
 }
 

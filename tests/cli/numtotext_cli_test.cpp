@@ -1,13 +1,11 @@
 // tagsift-cli numtotext end to end: the real binary, its stdout, stderr and exit status.
 #include <gtest/gtest.h>
-
+#include <locale.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <locale.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,8 +62,8 @@ TRunResult RunCli(const std::vector<std::string>& Args,
   posix_spawn_file_actions_adddup2(&Actions, OutFd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&Actions, ErrFd, STDERR_FILENO);
   pid_t Pid = 0;
-  const int Rc = posix_spawn(&Pid, Argv[0].c_str(), &Actions, nullptr, ArgPtrs.data(),
-                             EnvPtrs.data());
+  const int Rc =
+      posix_spawn(&Pid, Argv[0].c_str(), &Actions, nullptr, ArgPtrs.data(), EnvPtrs.data());
   posix_spawn_file_actions_destroy(&Actions);
   close(OutFd);
   close(ErrFd);

@@ -68,10 +68,9 @@ class RenderCli : public ::testing::Test {
  protected:
   void SetUp() override {
     Dir = std::filesystem::temp_directory_path() /
-          ("tagsift_render_cli_" + std::string(::testing::UnitTest::GetInstance()
-                                                     ->current_test_info()
-                                                     ->name()) +
-           "_" + std::to_string(getpid()));
+          ("tagsift_render_cli_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(getpid()));
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir);
     WriteText(Dir / "people.csv",
@@ -114,10 +113,17 @@ TEST_F(RenderCli, DataSourcesByLetter) {
 
 TEST_F(RenderCli, OptionsReachTheEngine) {
   const std::string Csv = "A=" + Path("people.csv");
-  const struct { const char* Template; std::vector<std::string> Args; const char* Report; } kCases[] = {
+  const struct {
+    const char* Template;
+    std::vector<std::string> Args;
+    const char* Report;
+  } kCases[] = {
       {"\\\\A.Price:#,##0.00\\\\ \\\\A.Born\\\\", {}, "1,234.50 5/17/1990"},
       {"\\\\A.Price:#,##0.00\\\\ \\\\A.Born\\\\", {"--locale", "de_DE"}, "1.234,50 17.05.1990"},
-      {"\\\\A.Price:#,##0.00\\\\", {"--locale", "cs_CZ"}, "1\xA0" "234,50"},
+      {"\\\\A.Price:#,##0.00\\\\",
+       {"--locale", "cs_CZ"},
+       "1\xA0"
+       "234,50"},
       {"\\\\Who\\\\ \\\\Where\\\\", {"--var", "Who=me", "--var", "Where=\\\\A.Name\\\\"}, "me Ann"},
       {"\\\\A.Price\\\\ \\\\A.Born\\\\",
        {"--default-numeric-format", "0.000", "--default-date-format", "yyyy"},
@@ -127,8 +133,12 @@ TEST_F(RenderCli, OptionsReachTheEngine) {
       {"\\\\A.Note\\\\", {}, "{\\rtf1 one\\par two\\par }"},
       {"\\\\A.Price:0.0E+00\\\\", {"--convert-scientific"}, "1.2 x 10\\super 3\\nosupersub "},
       {"{\\fcharset0 x}", {"--default-charset", "238"}, "{\\fcharset238 x}"},
-      {"\xE9\\\\A.Name\\\\", {"--codepage", "1250"}, "\xE9" "Ann"},
-      {"\\\\Who\\\\", {"--var", "Who=\xC5\x99", "--txt-codepage", "1250", "--codepage", "1252"},
+      {"\xE9\\\\A.Name\\\\",
+       {"--codepage", "1250"},
+       "\xE9"
+       "Ann"},
+      {"\\\\Who\\\\",
+       {"--var", "Who=\xC5\x99", "--txt-codepage", "1250", "--codepage", "1252"},
        "\xF8"},
   };
   for (const auto& C : kCases) {
@@ -145,11 +155,20 @@ TEST_F(RenderCli, OptionsReachTheEngine) {
 
 TEST_F(RenderCli, FailuresExitTwoWithTheMessage) {
   WriteText(Dir / "out.txt", "good");
-  const struct { const char* Template; std::vector<std::string> Args; const char* Err; } kCases[] = {
-      {"\\\\A.Nope\\\\", {"--csv", "A=" + Path("people.csv"), "--raise-unknown-field"},
+  const struct {
+    const char* Template;
+    std::vector<std::string> Args;
+    const char* Err;
+  } kCases[] = {
+      {"\\\\A.Nope\\\\",
+       {"--csv", "A=" + Path("people.csv"), "--raise-unknown-field"},
        "Bad format of template file.\nCalculation error in database field \"Nope\".\n"},
-      {"\\\\next(AB)\\\\", {}, "Bad format of template file.\nIncorrect dataset \"next(AB)\", (A..Z allowed)\n"},
-      {"\\\\str_upper(x\\\\", {}, "Bad format of template file.\nBracket error in function: \"str_upper(x\".\n"},
+      {"\\\\next(AB)\\\\",
+       {},
+       "Bad format of template file.\nIncorrect dataset \"next(AB)\", (A..Z allowed)\n"},
+      {"\\\\str_upper(x\\\\",
+       {},
+       "Bad format of template file.\nBracket error in function: \"str_upper(x\".\n"},
       {"x", {"--csv", "A=" + Path("missing.csv")}, nullptr},
       {"x", {"--csv", "AB=" + Path("people.csv")}, nullptr},
       {"x", {"--query", "A=SELECT 1"}, nullptr},
@@ -168,7 +187,8 @@ TEST_F(RenderCli, FailuresExitTwoWithTheMessage) {
   }
   const TRunResult R = RunCli({"render", Path("missing.txt"), "-o", Path("out.txt")});
   EXPECT_EQ(R.ExitCode, 2);
-  EXPECT_EQ(R.Err, "Cannot open file \"" + Path("missing.txt") + "\".\nFile not exist (probably).\n");
+  EXPECT_EQ(R.Err,
+            "Cannot open file \"" + Path("missing.txt") + "\".\nFile not exist (probably).\n");
   WriteText(Dir / "t.txt", "x");
   const TRunResult W = RunCli({"render", Path("t.txt"), "-o", Path("no/such/out.txt")});
   EXPECT_EQ(W.ExitCode, 2);

@@ -1,7 +1,7 @@
 // tagsift-cli render --max-section-rows: a section that would never end stops with the
 // template error naming it; sections within the limit render; bad values are refused.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,8 +66,9 @@ class SectionLimitCli : public ::testing::Test {
 TEST_F(SectionLimitCli, EndlessSectionStopsWithTheSectionNamed) {
   std::string Err;
   EXPECT_EQ(Render("endless.txt", "100", Err), 2);
-  EXPECT_EQ(Err, "Bad format of template file.\nSection \"scan();sep(.)\" exceeded the limit of "
-                 "100 rows.\n");
+  EXPECT_EQ(Err,
+            "Bad format of template file.\nSection \"scan();sep(.)\" exceeded the limit of "
+            "100 rows.\n");
   EXPECT_FALSE(std::filesystem::exists(Dir / "out.txt"));
 }
 

@@ -12,7 +12,8 @@
 inline std::string DumpDataSet(TDataSet& DS) {
   std::string Out;
   for (int I = 0; I < DS.FieldCount(); ++I)
-    Out += (I ? "," : "") + ToUtf8(DS.Fields(I).FieldName()) + ":" + FieldTypeName(DS.Fields(I).DataType());
+    Out += (I ? "," : "") + ToUtf8(DS.Fields(I).FieldName()) + ":" +
+           FieldTypeName(DS.Fields(I).DataType());
   for (DS.First(); !DS.Eof(); DS.Next()) {
     Out += "\n";
     for (int I = 0; I < DS.FieldCount(); ++I) {
@@ -23,12 +24,18 @@ inline std::string DumpDataSet(TDataSet& DS) {
         continue;
       }
       TVariant V = F.Value();
-      if (F.DataType() == ftBlob || F.DataType() == ftGraphic) Out += "<" + std::to_string(F.AsBytes().size()) + " bytes>";
-      else if (V.Type() == vtDateTime) Out += IsoDateTimeText(V.DateTimeValue(), F.DataType());
-      else if (V.Type() == vtFloat) Out += PlainNumberText(V.Float());
-      else if (V.Type() == vtBoolean) Out += V.Bool() ? "true" : "false";
-      else if (V.Type() == vtInteger) Out += std::to_string(V.Int());
-      else Out += ToUtf8(V.Str());
+      if (F.DataType() == ftBlob || F.DataType() == ftGraphic)
+        Out += "<" + std::to_string(F.AsBytes().size()) + " bytes>";
+      else if (V.Type() == vtDateTime)
+        Out += IsoDateTimeText(V.DateTimeValue(), F.DataType());
+      else if (V.Type() == vtFloat)
+        Out += PlainNumberText(V.Float());
+      else if (V.Type() == vtBoolean)
+        Out += V.Bool() ? "true" : "false";
+      else if (V.Type() == vtInteger)
+        Out += std::to_string(V.Int());
+      else
+        Out += ToUtf8(V.Str());
     }
   }
   return Out;

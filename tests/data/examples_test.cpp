@@ -33,8 +33,9 @@ TEST(ExampleData, CsvAndJsonFilesLoad) {
 TEST(ExampleData, ShopScriptBuildsADatabaseTheQueriesRead) {
   std::optional<std::string> Script = ReadWholeFile(FromUtf8(kExamples + "shop.sql"));
   ASSERT_TRUE(Script);
-  std::string Db =
-      (std::filesystem::temp_directory_path() / ("tagsift-shop-" + std::to_string(::getpid()) + ".db")).string();
+  std::string Db = (std::filesystem::temp_directory_path() /
+                    ("tagsift-shop-" + std::to_string(::getpid()) + ".db"))
+                       .string();
   std::filesystem::remove(Db);
   sqlite3* H = nullptr;
   ASSERT_EQ(sqlite3_open(Db.c_str(), &H), SQLITE_OK);
@@ -43,14 +44,18 @@ TEST(ExampleData, ShopScriptBuildsADatabaseTheQueriesRead) {
   sqlite3_close(H);
   ASSERT_EQ(Rc, SQLITE_OK) << (Err ? Err : "");
 
-  auto Lines = LoadSqliteQuery(FromUtf8(Db), "SELECT * FROM invoice_lines WHERE number = '2024-0004' ORDER BY code");
+  auto Lines = LoadSqliteQuery(
+      FromUtf8(Db), "SELECT * FROM invoice_lines WHERE number = '2024-0004' ORDER BY code");
   EXPECT_EQ(DumpDataSet(*Lines),
-            "order_id:integer,number:string,ordered:datetime,customer:string,code:string,product:string,qty:integer,"
+            "order_id:integer,number:string,ordered:datetime,customer:string,code:string,product:"
+            "string,qty:integer,"
             "unit_price:bcd,discount:float,line_total:float,vat_rate:float\n"
             "4|2024-0004|2024-04-02 08:00:00|Jürgen Weiß|GFT-08|Gift card|2|50|0|100|0\n"
-            "4|2024-0004|2024-04-02 08:00:00|Jürgen Weiß|NBK-03|Notebook A5, dotted|10|6.2|0.1|55.8|0.15\n"
+            "4|2024-0004|2024-04-02 08:00:00|Jürgen Weiß|NBK-03|Notebook A5, "
+            "dotted|10|6.2|0.1|55.8|0.15\n"
             "4|2024-0004|2024-04-02 08:00:00|Jürgen Weiß|PEN-01|Fountain pen|1|24.9|0|24.9|0.21");
-  auto Products = LoadSqliteQuery(FromUtf8(Db), "SELECT code, picture FROM products WHERE picture IS NOT NULL");
+  auto Products =
+      LoadSqliteQuery(FromUtf8(Db), "SELECT code, picture FROM products WHERE picture IS NOT NULL");
   EXPECT_EQ(Products->RecordCount(), 3);
   EXPECT_EQ(Products->Fields(1).DataType(), ftGraphic);
   EXPECT_EQ(Products->Fields(1).AsBytes().substr(0, 4), "\x89PNG");

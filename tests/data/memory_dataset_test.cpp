@@ -7,10 +7,12 @@
 namespace {
 
 std::unique_ptr<TMemoryDataSet> ThreePeople() {
-  auto DS = std::make_unique<TMemoryDataSet>(
-      std::vector<TFieldDef>{{u"Name", ftString}, {u"Age", ftInteger}, {u"Score", ftFloat}, {u"Member", ftBoolean},
-                             {u"Born", ftDate}},
-      u"People");
+  auto DS = std::make_unique<TMemoryDataSet>(std::vector<TFieldDef>{{u"Name", ftString},
+                                                                    {u"Age", ftInteger},
+                                                                    {u"Score", ftFloat},
+                                                                    {u"Member", ftBoolean},
+                                                                    {u"Born", ftDate}},
+                                             u"People");
   DS->AppendRecord({u"Ann", 31, 1.5, true, u"1990-05-17"});
   DS->AppendRecord({u"Bob", TVariant(), 2.25, false, TVariant()});
   DS->AppendRecord({u"Cy"});
@@ -167,7 +169,9 @@ TEST(MemoryDataSet, AppendRecordRejectsValuesThatDoNotFit) {
       {ftDate, u"17.5.1990", "Field \"F\": \"17.5.1990\" is not a valid date (YYYY-MM-DD)."},
       {ftDate, u"1990-02-30", "Field \"F\": \"1990-02-30\" is not a valid date (YYYY-MM-DD)."},
       {ftTime, u"24:00", "Field \"F\": \"24:00\" is not a valid time (hh:mm or hh:mm:ss)."},
-      {ftFloat, u"1,5", "Field \"F\": \"1,5\" is not a valid number (write it with \".\" and no thousands separator)."},
+      {ftFloat, u"1,5",
+       "Field \"F\": \"1,5\" is not a valid number (write it with \".\" and no thousands "
+       "separator)."},
       {ftFloat, true, "Field \"F\" (float) cannot take a Boolean."},
   };
   for (const auto& C : kCases) {
@@ -216,7 +220,8 @@ TEST(MemoryDataSet, BlobsKeepTheirBytes) {
 
 TEST(MemoryDataSet, DisplayTextAppliesTheFieldFormats) {
   DefaultFormatSettings() = LocaleFormatSettings("en_US");
-  TMemoryDataSet DS({{u"Amount", ftFloat}, {u"Qty", ftInteger}, {u"At", ftDateTime}, {u"Phone", ftString}});
+  TMemoryDataSet DS(
+      {{u"Amount", ftFloat}, {u"Qty", ftInteger}, {u"At", ftDateTime}, {u"Phone", ftString}});
   DS.AppendRecord({1234.5, 7, u"2024-03-05 14:30", u"5551234567"});
   DS.Open();
   TField& Amount = DS.Fields(0);

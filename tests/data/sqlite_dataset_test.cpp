@@ -13,7 +13,9 @@ namespace {
 class SqliteDataSet : public ::testing::Test {
  protected:
   void SetUp() override {
-    FPath = (std::filesystem::temp_directory_path() / ("tagsift-sqlite-" + std::to_string(::getpid()) + ".db")).string();
+    FPath = (std::filesystem::temp_directory_path() /
+             ("tagsift-sqlite-" + std::to_string(::getpid()) + ".db"))
+                .string();
     std::filesystem::remove(FPath);
     sqlite3* Db = nullptr;
     ASSERT_EQ(sqlite3_open(FPath.c_str(), &Db), SQLITE_OK);
@@ -34,7 +36,9 @@ class SqliteDataSet : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(FPath); }
 
-  std::unique_ptr<TMemoryDataSet> Query(const std::string& Sql) { return LoadSqliteQuery(FromUtf8(FPath), Sql); }
+  std::unique_ptr<TMemoryDataSet> Query(const std::string& Sql) {
+    return LoadSqliteQuery(FromUtf8(FPath), Sql);
+  }
 
   std::string FPath;
 };
@@ -42,9 +46,11 @@ class SqliteDataSet : public ::testing::Test {
 TEST_F(SqliteDataSet, DeclaredTypesMapToFieldTypes) {
   auto DS = Query("SELECT * FROM items ORDER BY id");
   EXPECT_EQ(DumpDataSet(*DS),
-            "id:integer,name:string,price:bcd,qty:smallint,weight:float,active:boolean,added:date,at:time,"
+            "id:integer,name:string,price:bcd,qty:smallint,weight:float,active:boolean,added:date,"
+            "at:time,"
             "stamp:datetime,note:memo,photo:graphic,raw:blob,code:widestring\n"
-            "1|Pen|1.25|10|0.02|true|2024-02-29|08:30:00|2024-02-29 08:30:15|line 1\r\nline 2|<4 bytes>|<2 bytes>|ČŘ\n"
+            "1|Pen|1.25|10|0.02|true|2024-02-29|08:30:00|2024-02-29 08:30:15|line 1\r\nline 2|<4 "
+            "bytes>|<2 bytes>|ČŘ\n"
             // REAL dates are Julian days, INTEGER dates Unix time.
             "2|Ink|~|~|~|false|2024-02-29|~|2024-02-29 08:30:15|~|~|~|~\n"
             "3|Pad|~|~|~|~|~|~|~|~|~|~|~");
@@ -54,7 +60,8 @@ TEST_F(SqliteDataSet, ExpressionsAreTypedFromValuesAndDuplicateNamesNumbered) {
   auto DS = Query(
       "SELECT i.id, o.id, i.price * 2 AS twice, count(*) OVER () AS n, upper(i.name) AS up "
       "FROM items i JOIN orders o ON o.item = i.id");
-  EXPECT_EQ(DumpDataSet(*DS), "id:integer,id_1:integer,twice:float,n:integer,up:string\n1|10|2.5|1|PEN");
+  EXPECT_EQ(DumpDataSet(*DS),
+            "id:integer,id_1:integer,twice:float,n:integer,up:string\n1|10|2.5|1|PEN");
 }
 
 TEST_F(SqliteDataSet, NavigatesBothWaysWithBookmarks) {
@@ -78,12 +85,15 @@ TEST_F(SqliteDataSet, BadQueriesAreExplained) {
     std::string Message;
   } kCases[] = {
       {"SELEC * FROM items", Db + ", query \"SELEC * FROM items\": near \"SELEC\": syntax error."},
-      {"SELECT * FROM missing_table", Db + ", query \"SELECT * FROM missing_table\": no such table: missing_table."},
+      {"SELECT * FROM missing_table",
+       Db + ", query \"SELECT * FROM missing_table\": no such table: missing_table."},
       {"  -- nothing\n", Db + ", query \"  -- nothing\n\": the query is empty."},
-      {"SELECT 1; SELECT 2", Db + ", query \"SELECT 1; SELECT 2\": only one statement can be run for a dataset."},
-      {"DELETE FROM items", Db + ", query \"DELETE FROM items\": the statement would change the database; a dataset only reads."},
-      {"SELECT dt FROM orders",
-       Db + ", query \"SELECT dt FROM orders\": row 1, field \"dt\" (date): \"soon\" is not a valid date (YYYY-MM-DD)."},
+      {"SELECT 1; SELECT 2",
+       Db + ", query \"SELECT 1; SELECT 2\": only one statement can be run for a dataset."},
+      {"DELETE FROM items", Db + ", query \"DELETE FROM items\": the statement would change the "
+                                 "database; a dataset only reads."},
+      {"SELECT dt FROM orders", Db + ", query \"SELECT dt FROM orders\": row 1, field \"dt\" "
+                                     "(date): \"soon\" is not a valid date (YYYY-MM-DD)."},
       {"SELECT CAST(name AS INTEGER) + 0.5 AS n, name FROM items",
        ""},  // an undeclared column typed float from its values is fine
   };

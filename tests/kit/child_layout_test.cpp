@@ -1,10 +1,10 @@
 // The child layout's arithmetic: placement entries, nested boxes by percentages, named
 // children by placement codes.
+#include "kit/child_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include "kit/child_layout.h"
 
 void PrintTo(const TRect& R, std::ostream* Os) {
   *Os << "{" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << "}";
@@ -32,8 +32,7 @@ TEST(ChildLayout, ParsesPlacementFields) {
       {u" C ;1 ;1;1;B;1", {gbvaNothing, 0, 1, 1, gbhaBottom, 1}},
       {u"", {}},
   };
-  for (const auto& c : Cases)
-    EXPECT_EQ(ParsePlacement(c.Text), c.Expected);
+  for (const auto& c : Cases) EXPECT_EQ(ParsePlacement(c.Text), c.Expected);
 }
 
 TEST(ChildLayout, FormatsPlacementWithoutTrailingSeparator) {
@@ -42,7 +41,7 @@ TEST(ChildLayout, FormatsPlacementWithoutTrailingSeparator) {
   // Round trip through the parser for every code.
   for (int V = gbvaNothing; V <= gbvaExpand; ++V)
     for (int H = gbhaNothing; H <= gbhaBottom; ++H) {
-      const TChildPlacement P{TxGroupBoxVerticalAlignment(V), 3, 4, 5,
+      const TChildPlacement P{TxGroupBoxVerticalAlignment(V),   3, 4, 5,
                               TxGroupBoxHorizontalAlignment(H), 6};
       EXPECT_EQ(ParsePlacement(FormatPlacement(P)), P);
     }
@@ -84,8 +83,8 @@ TEST(ChildLayout, PercentagesAndMargins) {
 
 TEST(ChildLayout, ScaleValueRoundsHalvesToEven) {
   EXPECT_EQ(ScaleValue(8, 1.0), 8);
-  EXPECT_EQ(ScaleValue(5, 1.5), 8);   // 7.5
-  EXPECT_EQ(ScaleValue(3, 1.5), 4);   // 4.5
+  EXPECT_EQ(ScaleValue(5, 1.5), 8);     // 7.5
+  EXPECT_EQ(ScaleValue(3, 1.5), 4);     // 4.5
   EXPECT_EQ(ScaleValue(14, 1.25), 18);  // 17.5
   EXPECT_EQ(ScaleValue(10, 1.25), 12);  // 12.5
   EXPECT_EQ(ScaleValue(-3, 1.5), -4);   // -4.5
@@ -172,9 +171,9 @@ TEST(ChildLayout, NamedChildMarginsAndScale) {
             (TRect{347, 20, 395, 40}));
   // Reductions scale; spacings arrive scaled.
   TLayoutSpacing S2{ScaleValue(8, 1.5), 0, ScaleValue(4, 1.5), ScaleValue(4, 1.5)};
-  EXPECT_EQ(PlaceNamedChild(ParsePlacement(u"R;0;0;20;B;10"), Current, Client, S2, 1.5,
-                            std::nullopt),
-            (TRect{308, 253, 358, 273}));
+  EXPECT_EQ(
+      PlaceNamedChild(ParsePlacement(u"R;0;0;20;B;10"), Current, Client, S2, 1.5, std::nullopt),
+      (TRect{308, 253, 358, 273}));
 }
 
 }  // namespace

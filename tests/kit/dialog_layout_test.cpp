@@ -1,8 +1,8 @@
 // The message dialog's rules without widgets: scaling, style prefixes, items, button sets and
 // the placement arithmetic.
-#include <gtest/gtest.h>
-
 #include "kit/dialog_layout.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,12 +10,12 @@ TEST(DialogLayout, ScaleByDpiRoundsHalvesToEven) {
   const struct {
     int Pixels, Dpi, Expected;
   } Cases[] = {
-      {400, 96, 400}, {400, 120, 500}, {11, 120, 14},  // 13.75
+      {400, 96, 400},  {400, 120, 500}, {11, 120, 14},  // 13.75
       {300, 144, 450}, {1, 144, 2},                     // 1.5 -> 2
-      {3, 144, 4},                                       // 4.5 -> 4
-      {5, 144, 8},                                       // 7.5 -> 8
-      {60, 120, 75},  {11, 96, 11},  {10, 72, 8},       // 7.5 -> 8
-      {14, 72, 10},                                      // 10.5 -> 10
+      {3, 144, 4},                                      // 4.5 -> 4
+      {5, 144, 8},                                      // 7.5 -> 8
+      {60, 120, 75},   {11, 96, 11},    {10, 72, 8},    // 7.5 -> 8
+      {14, 72, 10},                                     // 10.5 -> 10
   };
   for (const auto& c : Cases)
     EXPECT_EQ(ScaleByDpi(c.Pixels, c.Dpi), c.Expected) << c.Pixels << " at " << c.Dpi;
@@ -45,9 +45,8 @@ TEST(DialogLayout, ButtonSets) {
     int CancelIndex;  // -1 none
     bool NoTitleBarButtons, WidthFromDialog;
   } Cases[] = {
-      {0, {1}, 0, false, false},       {1, {1, 2}, 1, false, false},
-      {2, {6, 7}, -1, true, false},    {3, {6, 7, 2}, 2, false, false},
-      {4, {6, 7}, -1, true, true},     {5, {6, 7, 2}, 2, false, true},
+      {0, {1}, 0, false, false},       {1, {1, 2}, 1, false, false}, {2, {6, 7}, -1, true, false},
+      {3, {6, 7, 2}, 2, false, false}, {4, {6, 7}, -1, true, true},  {5, {6, 7, 2}, 2, false, true},
   };
   for (const auto& c : Cases) {
     const TDialogButtonSet S = DialogButtonSet(c.Set);
@@ -72,9 +71,11 @@ TEST(DialogLayout, ButtonSets) {
 
 TEST(DialogLayout, ItemsInOrder) {
   const std::vector<TVariant> Items = {
-      TVariant(u"^C  My caption  "), TVariant(42),         TVariant(u"^Bfirst line"),
-      TVariant(true),                TVariant(u"@2^INever"), TVariant(u"@3Skipped: no third"),
-      TVariant(u"second"),           TVariant(1.5),         TVariant(u"@1  Always ")};
+      TVariant(u"^C  My caption  "), TVariant(42),
+      TVariant(u"^Bfirst line"),     TVariant(true),
+      TVariant(u"@2^INever"),        TVariant(u"@3Skipped: no third"),
+      TVariant(u"second"),           TVariant(1.5),
+      TVariant(u"@1  Always ")};
   const TDialogContent C = ParseDialogItems(Items, 2);
   EXPECT_EQ(C.HelpContext, 42);
   ASSERT_TRUE(C.Caption);

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "kit/OlvexCompGlobalCfg.h"
-#include "kit/dialogs.h"
 #include "kit/dialog_layout.h"
+#include "kit/dialogs.h"
 #include "kit/progress_window.h"
 
 namespace {
@@ -39,9 +39,8 @@ void PostClick(QWidget* W) {
   const QPointF P(2, 2);
   QCoreApplication::postEvent(W, new QMouseEvent(QEvent::MouseButtonPress, P, W->mapToGlobal(P),
                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(W, new QMouseEvent(QEvent::MouseButtonRelease, P,
-                                                 W->mapToGlobal(P), Qt::LeftButton,
-                                                 Qt::NoButton, Qt::NoModifier));
+  QCoreApplication::postEvent(W, new QMouseEvent(QEvent::MouseButtonRelease, P, W->mapToGlobal(P),
+                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 }  // namespace
@@ -151,8 +150,7 @@ void DialogsTest::CaptionItemAndButtonCaptions() {
     Button(D, 2)->click();
   });
   const int R = ShowMessageDialog(
-      2, 4, {TVariant(u"^C  Save changes"), TVariant(u"@1Save"), TVariant(u"@2^BDiscard")},
-      true);
+      2, 4, {TVariant(u"^C  Save changes"), TVariant(u"@1Save"), TVariant(u"@2^BDiscard")}, true);
   QCOMPARE(R, 7);
   QCOMPARE(Title, QString("Save changes"));
   QCOMPARE(First, QString("Save"));
@@ -331,8 +329,8 @@ void DialogsTest::ProgressCentredOverControl() {
   ShowProgressText("over the inner control", Inner);
   QWidget* W = ProgressWindow();
   const QPoint Origin = Inner->mapToGlobal(QPoint(0, 0));
-  QCOMPARE(W->pos(), QPoint(Origin.x() + (200 - W->width()) / 2,
-                            Origin.y() + (100 - W->height()) / 2));
+  QCOMPARE(W->pos(),
+           QPoint(Origin.x() + (200 - W->width()) / 2, Origin.y() + (100 - W->height()) / 2));
   // Later updates without a control keep the place.
   const QPoint Kept = W->pos();
   ShowProgressText("again", nullptr);

@@ -1,7 +1,7 @@
 // The group box's geometry and timing rules without widgets.
-#include <gtest/gtest.h>
-
 #include "kit/group_box_geometry.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

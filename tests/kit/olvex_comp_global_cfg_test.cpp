@@ -51,9 +51,8 @@ TEST(OlvexCompGlobalCfg, ReservedKeywords) {
   EXPECT_EQ(Words.back(), u"WRITETEXT");
   EXPECT_EQ(std::set<std::u16string>(Words.begin(), Words.end()).size(), 180u);
   for (const auto& W : Words)
-    EXPECT_TRUE(std::all_of(W.begin(), W.end(), [](char16_t C) {
-      return (C >= u'A' && C <= u'Z') || C == u'_';
-    }));
+    EXPECT_TRUE(std::all_of(W.begin(), W.end(),
+                            [](char16_t C) { return (C >= u'A' && C <= u'Z') || C == u'_'; }));
 }
 
 TEST(OlvexCompGlobalCfg, GridLookStyles) {

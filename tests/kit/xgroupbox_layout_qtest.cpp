@@ -100,8 +100,8 @@ void LayoutTest::EntriesNamingNoChildMoveNothing() {
   auto* List = new QLineEdit(Box);
   List->setObjectName("lb");
   List->setGeometry(3, 4, 100, 50);
-  Box->AutoResizeChild()->SetChildCompsPos({"cbArticleTypeID=C;1;1;20;0;0;",
-                                            "edArticleName=C;1;1;20;0;0;", "edCode=C;1;1;20;0;0;"});
+  Box->AutoResizeChild()->SetChildCompsPos(
+      {"cbArticleTypeID=C;1;1;20;0;0;", "edArticleName=C;1;1;20;0;0;", "edCode=C;1;1;20;0;0;"});
   Box->AutoResizeChild()->SetAutoResizeActive(true);
   Form.show();
   Box->resize(500, 350);

@@ -7,7 +7,9 @@
 
 namespace {
 
-QImage Grab(TxGroupBox& Box) { return Box.grab().toImage(); }
+QImage Grab(TxGroupBox& Box) {
+  return Box.grab().toImage();
+}
 
 bool Near(const QColor& A, const QColor& B, int Tolerance = 24) {
   return std::abs(A.red() - B.red()) <= Tolerance && std::abs(A.green() - B.green()) <= Tolerance &&

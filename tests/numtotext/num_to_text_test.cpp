@@ -136,9 +136,12 @@ TEST(NumberToWordsCZ, SpellsTableOfValues) {
 }
 
 TEST(NumberToWords, LanguageCodeSelectsCzechOnlyForCZ) {
-  const struct { const char* Lang; const char* Words; } kCases[] = {
-      {"CZ", "dvě"}, {"cz", "dvě"}, {"Cz", "dvě"},
-      {"EN", "Two"}, {"", "Two"},   {"DE", "Two"}, {"CZE", "Two"},
+  const struct {
+    const char* Lang;
+    const char* Words;
+  } kCases[] = {
+      {"CZ", "dvě"}, {"cz", "dvě"}, {"Cz", "dvě"},  {"EN", "Two"},
+      {"", "Two"},   {"DE", "Two"}, {"CZE", "Two"},
   };
   for (const auto& C : kCases)
     EXPECT_EQ(ToUtf8(NumberToWords(FromUtf8(C.Lang), u" ", u"", u"", 2)), C.Words) << C.Lang;
@@ -160,21 +163,22 @@ const struct {
   double Value;
   const char* Words;
 } kHundredths[] = {
-    {0.125, "Zero Twelve Cents"},          // exact tie, to even
-    {0.375, "Zero Thirty Eight Cents"},    // exact tie, to even
-    {0.625, "Zero Sixty Two Cents"},       // exact tie, to even
-    {2.675, "Two Sixty Seven Cents"},      // 2.67499999999999982...
-    {8.345, "Eight Thirty Five Cents"},    // 8.34500000000000063...
-    {1.005, "One"},                        // 1.00499999999999989...: no hundredths
+    {0.125, "Zero Twelve Cents"},        // exact tie, to even
+    {0.375, "Zero Thirty Eight Cents"},  // exact tie, to even
+    {0.625, "Zero Sixty Two Cents"},     // exact tie, to even
+    {2.675, "Two Sixty Seven Cents"},    // 2.67499999999999982...
+    {8.345, "Eight Thirty Five Cents"},  // 8.34500000000000063...
+    {1.005, "One"},                      // 1.00499999999999989...: no hundredths
     // Rounding a product formed in double precision would give 2, 2 and 0 here.
-    {0.015, "Zero One Cents"},             // 0.01499999999999999944...
-    {0.025, "Zero Three Cents"},           // 0.02500000000000000138...
-    {0.005, "Zero One Cents"},             // 0.00500000000000000010...
+    {0.015, "Zero One Cents"},    // 0.01499999999999999944...
+    {0.025, "Zero Three Cents"},  // 0.02500000000000000138...
+    {0.005, "Zero One Cents"},    // 0.00500000000000000010...
     {1234.56, "One Thousand Two Hundred Thirty Four Fifty Six Cents"},
     {0.0049, "Zero"},
-    {999999999999999.875, "Nine Hundred Ninety Nine Trillion  Nine Hundred Ninety Nine Billion "
-                          "Nine Hundred Ninety Nine Million Nine Hundred Ninety Nine Thousand "
-                          "Nine Hundred Ninety Nine Eighty Eight Cents"},
+    {999999999999999.875,
+     "Nine Hundred Ninety Nine Trillion  Nine Hundred Ninety Nine Billion "
+     "Nine Hundred Ninety Nine Million Nine Hundred Ninety Nine Thousand "
+     "Nine Hundred Ninety Nine Eighty Eight Cents"},
     // A fraction that rounds up to a whole unit is not carried into the whole part.
     {1.999, "One"},
     {0.996, "Zero"},
@@ -201,8 +205,8 @@ TEST(NumberToWords, HundredthsIgnoreTheCallersRoundingMode) {
 
 TEST(NumberToWords, RejectsMagnitudesFromTenToTheFifteen) {
   const double kInf = std::numeric_limits<double>::infinity();
-  const double kRejected[] = {1e15, -1e15, 1e300, kInf, -kInf,
-                              std::numeric_limits<double>::quiet_NaN()};
+  const double kRejected[] = {1e15, -1e15, 1e300,
+                              kInf, -kInf, std::numeric_limits<double>::quiet_NaN()};
   for (const char* Lang : {"EN", "CZ"}) {
     for (double V : kRejected) {
       try {
@@ -242,7 +246,10 @@ class TRecorder : public TNumToTextUniv {
 };
 
 TEST(NumToTextUniv, ConvertCallsTheOperationsInOrder) {
-  const struct { double Value; const char* Calls; } kCases[] = {
+  const struct {
+    double Value;
+    const char* Calls;
+  } kCases[] = {
       {0, "Z C"},
       {0.42, "Z C T42,0 S"},
       {-7, "N T7,1 E7,1 C"},

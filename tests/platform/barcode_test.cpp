@@ -1,6 +1,8 @@
 // The barcode painter: every type drawn and read back with zbarimg (when installed), the
 // same bars as zint draws for the expected symbology and data, the box geometry, the text,
 // and the texts each type rejects.
+#include "platform/barcode.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zint.h>
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/barcode.h"
 #include "platform/exception.h"
 #include "platform/font_text.h"
 #include "platform/utf.h"
@@ -92,13 +93,15 @@ std::string ZintRow(const zint_symbol& S, int Y) {
   return Row;
 }
 
-bool HaveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
+bool HaveZbar() {
+  return std::system("command -v zbarimg >/dev/null 2>&1") == 0;
+}
 
 std::string ReadBack(const TBitmap& B, const std::filesystem::path& File) {
   std::ofstream(File, std::ios::binary) << EncodePng(B);
   const std::string Command =
-      "zbarimg -q --raw -Supca.enable -Supce.enable -Sean2.enable -Sean5.enable '" +
-      File.string() + "' 2>/dev/null";
+      "zbarimg -q --raw -Supca.enable -Supce.enable -Sean2.enable -Sean5.enable '" + File.string() +
+      "' 2>/dev/null";
   std::string Out;
   if (FILE* Pipe = popen(Command.c_str(), "r")) {
     char Buf[256];
@@ -132,9 +135,9 @@ TEST(BarcodeTypes, BarsAreZintsForTheExpectedData) {
     S->scale = 0.5f;  // one pixel per module
     S->show_hrt = 0;
     S->output_options = BARCODE_QUIET_ZONES;
-    ASSERT_LT(ZBarcode_Encode_and_Buffer(S, reinterpret_cast<const unsigned char*>(C.ZintData),
-                                         0, 0),
-              ZINT_ERROR)
+    ASSERT_LT(
+        ZBarcode_Encode_and_Buffer(S, reinterpret_cast<const unsigned char*>(C.ZintData), 0, 0),
+        ZINT_ERROR)
         << S->errtxt;
     const TBitmap B = DrawCase(C, 3);
     EXPECT_EQ(PainterRow(B, kTop, 3, S->bitmap_width), ZintRow(*S, 0));
@@ -179,8 +182,9 @@ TEST(BarcodePainter, FitsTheWidthAndPaintsOnlyItsBox) {
       const TColor C = Canvas.Pixel(X, Y);
       const bool Inside = X >= 5 && X < 5 + 462 && Y >= 5 && Y < 115;
       EXPECT_EQ(C == RGBColor(200, 0, 0), !Inside) << X << "," << Y;
-      if (C == clBlack) MinX = std::min(MinX, X), MaxX = std::max(MaxX, X),
-                        MinY = std::min(MinY, Y), MaxY = std::max(MaxY, Y);
+      if (C == clBlack)
+        MinX = std::min(MinX, X), MaxX = std::max(MaxX, X), MinY = std::min(MinY, Y),
+        MaxY = std::max(MaxY, Y);
       if (HasFailure()) return;
     }
   EXPECT_EQ(MinX, 5 + 10 * 7);             // after the quiet zone
@@ -238,7 +242,11 @@ TBitmap DrawWithText(const char16_t* Text, TShowTextPosition Pos, const char16_t
 }
 
 TEST(BarcodePainter, TextGoesWhereAsked) {
-  const struct { TShowTextPosition Pos; bool Top; int Align; } kCases[] = {
+  const struct {
+    TShowTextPosition Pos;
+    bool Top;
+    int Align;
+  } kCases[] = {
       {stpBottomCenter, false, 0}, {stpBottomLeft, false, -1}, {stpBottomRight, false, 1},
       {stpTopCenter, true, 0},     {stpTopLeft, true, -1},     {stpTopRight, true, 1},
   };
@@ -305,26 +313,36 @@ TEST(BarcodePainter, TextIsDrawnInTheNamedFont) {
 }
 
 TEST(BarcodePainter, RejectsTextsTheTypeCannotHold) {
-  const struct { TBarcodeType Type; const char16_t* Text; const char16_t* Message; } kCases[] = {
+  const struct {
+    TBarcodeType Type;
+    const char16_t* Text;
+    const char16_t* Message;
+  } kCases[] = {
       {bcCodeEAN13, u"12345678901a",
        u"Invalid text for barcode CodeEAN13: only digits are allowed, not \"12345678901a\"."},
-      {bcCodeEAN8, u"123456", u"Invalid text for barcode CodeEAN8: it must have 7 or 8 digits, not 6."},
+      {bcCodeEAN8, u"123456",
+       u"Invalid text for barcode CodeEAN8: it must have 7 or 8 digits, not 6."},
       {bcCodeEAN13, u"5901234123458",
        u"Invalid text for barcode CodeEAN13: Invalid check digit '8', expecting '7'."},
-      {bcCodeUPC_Supp5, u"1234", u"Invalid text for barcode CodeUPC_Supp5: it must have 5 digits, not 4."},
+      {bcCodeUPC_Supp5, u"1234",
+       u"Invalid text for barcode CodeUPC_Supp5: it must have 5 digits, not 4."},
       {bcCodeUPC_E0, u"1234567",
        u"Invalid text for barcode CodeUPC_E0: the number system digit must be 0."},
-      {bcCode128C, u"123", u"Invalid text for barcode Code128C: it needs an even number of digits."},
+      {bcCode128C, u"123",
+       u"Invalid text for barcode Code128C: it needs an even number of digits."},
       {bcCode39, u"abc",
        u"Invalid text for barcode Code39: the character \"a\" cannot be encoded (use "
        u"Code39Extended for lower case and symbols)."},
       {bcCode128A, u"abc",
        u"Invalid text for barcode Code128A: lower-case letters cannot be encoded (use Code128B)."},
-      {bcCodeCodabar, u"12x4", u"Invalid text for barcode CodeCodabar: the character \"x\" cannot be encoded."},
+      {bcCodeCodabar, u"12x4",
+       u"Invalid text for barcode CodeCodabar: the character \"x\" cannot be encoded."},
       {bcCodeEAN128B, u"AB12",
        u"Invalid text for barcode CodeEAN128B: it must begin with an application identifier."},
-      {bcCodePostNet, u"1234-5", u"Invalid text for barcode CodePostNet: only digits are allowed, not \"1234-5\"."},
-      {bcCode128B, u"caf\u00e9", u"Invalid text for barcode Code128B: the character \"\u00e9\" is not ASCII."},
+      {bcCodePostNet, u"1234-5",
+       u"Invalid text for barcode CodePostNet: only digits are allowed, not \"1234-5\"."},
+      {bcCode128B, u"caf\u00e9",
+       u"Invalid text for barcode Code128B: the character \"\u00e9\" is not ASCII."},
       {bcCode39, u"", u"Invalid text for barcode Code39: the text is empty."},
       {bcTypeUndefined, u"123", u"Undefined barcode type."},
   };

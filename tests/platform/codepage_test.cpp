@@ -1,10 +1,10 @@
+#include "platform/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "platform/codepage.h"
 
 namespace {
 
@@ -26,7 +26,11 @@ TEST(CodePage, SingleBytePagesRoundTripEveryByte) {
 }
 
 TEST(CodePage, KnownCharactersAndUndefinedBytes) {
-  const struct { int Cp; unsigned char Byte; char16_t Ch; } kCases[] = {
+  const struct {
+    int Cp;
+    unsigned char Byte;
+    char16_t Ch;
+  } kCases[] = {
       {1252, 0x80, u'\u20AC'}, {1252, 0xE9, u'\u00E9'}, {1252, 0x81, u'\u0081'},  // undefined -> C1
       {1252, 0x9D, u'\u009D'}, {1250, 0xE8, u'\u010D'}, {1250, 0x9A, u'\u0161'},
       {1251, 0xC0, u'\u0410'}, {1253, 0xAA, u'\u00AA'}, {1253, 0xE1, u'\u03B1'},
@@ -47,7 +51,11 @@ TEST(CodePage, MissingCharactersBecomeDefaultCharacter) {
 }
 
 TEST(CodePage, MultiBytePagesRoundTrip) {
-  const struct { int Cp; std::u16string Text; std::string Bytes; } kCases[] = {
+  const struct {
+    int Cp;
+    std::u16string Text;
+    std::string Bytes;
+  } kCases[] = {
       {932, u"\u65E5\u672C", "\x93\xfa\x96\x7b"},
       {936, u"\u4E2D\u6587", "\xd6\xd0\xce\xc4"},
       {949, u"\uD55C", "\xc7\xd1"},
@@ -61,13 +69,17 @@ TEST(CodePage, MultiBytePagesRoundTrip) {
 }
 
 TEST(CodePage, LocaleNamesMapToWindowsPages) {
-  const struct { const char* Locale; int Cp; } kCases[] = {
-      {"cs_CZ.UTF-8", 1250}, {"pl_PL", 1250},      {"ru_RU.UTF-8", 1251}, {"en_US.UTF-8", 1252},
-      {"de", 1252},          {"C", 1252},          {"POSIX", 1252},       {"el_GR", 1253},
-      {"tr_TR", 1254},       {"he_IL", 1255},      {"ar_EG", 1256},       {"lt_LT", 1257},
-      {"vi_VN", 1258},       {"th_TH", 874},       {"ja_JP.UTF-8", 932},  {"zh_CN", 936},
-      {"zh_TW.UTF-8", 950},  {"ko_KR", 949},       {"sr_RS", 1251},       {"sr_RS@latin", 1250},
-      {"", 1252},
+  const struct {
+    const char* Locale;
+    int Cp;
+  } kCases[] = {
+      {"cs_CZ.UTF-8", 1250}, {"pl_PL", 1250},       {"ru_RU.UTF-8", 1251},
+      {"en_US.UTF-8", 1252}, {"de", 1252},          {"C", 1252},
+      {"POSIX", 1252},       {"el_GR", 1253},       {"tr_TR", 1254},
+      {"he_IL", 1255},       {"ar_EG", 1256},       {"lt_LT", 1257},
+      {"vi_VN", 1258},       {"th_TH", 874},        {"ja_JP.UTF-8", 932},
+      {"zh_CN", 936},        {"zh_TW.UTF-8", 950},  {"ko_KR", 949},
+      {"sr_RS", 1251},       {"sr_RS@latin", 1250}, {"", 1252},
   };
   for (const auto& C : kCases) EXPECT_EQ(CodePageForLocale(C.Locale), C.Cp) << C.Locale;
 }
@@ -98,9 +110,12 @@ TEST(CodePage, ValueConversionPlacesTargetBytesAsAnsiCharacters) {
 TEST(CodePage, ReadFileDecodedMatchesDecodeOfTheBytes) {
   const std::string Dir = ::testing::TempDir();
   std::string Bytes;
-  for (int I = 0; I < 1000; ++I) Bytes += (I % 7 == 0) ? AllBytes() : std::string("plain ascii run ");
-  const struct { const char* Name; std::string Content; } kFiles[] = {
-      {"cp_empty.bin", ""}, {"cp_short.bin", "caf\xe9"}, {"cp_mixed.bin", Bytes}};
+  for (int I = 0; I < 1000; ++I)
+    Bytes += (I % 7 == 0) ? AllBytes() : std::string("plain ascii run ");
+  const struct {
+    const char* Name;
+    std::string Content;
+  } kFiles[] = {{"cp_empty.bin", ""}, {"cp_short.bin", "caf\xe9"}, {"cp_mixed.bin", Bytes}};
   for (const auto& F : kFiles) {
     const std::string Path = Dir + F.Name;
     FILE* Fp = std::fopen(Path.c_str(), "wb");

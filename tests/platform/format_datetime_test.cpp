@@ -64,15 +64,15 @@ TEST(FormatDateTimeTest, Specifiers) {
       {"d dd ddd dddd", kAfternoon, "5 05 Tue Tuesday"},
       {"m mm mmm mmmm", kAfternoon, "3 03 Mar March"},
       {"y yy yyyy", kAfternoon, "24 24 2024"},
-      {"h:m", kAfternoon, "14:7"},             // m after h is minutes
+      {"h:m", kAfternoon, "14:7"},  // m after h is minutes
       {"hh:mm:ss", kAfternoon, "14:07:09"},
-      {"hh' h 'mm", kAfternoon, "14 h 07"},    // a quoted literal in between keeps it minutes
-      {"hh dd mm", kAfternoon, "14 05 03"},    // another specifier in between: month again
+      {"hh' h 'mm", kAfternoon, "14 h 07"},  // a quoted literal in between keeps it minutes
+      {"hh dd mm", kAfternoon, "14 05 03"},  // another specifier in between: month again
       {"HH:NN:SS.ZZZ", kAfternoon, "14:07:09.045"},
       {"s.z", kAfternoon, "9.45"},
       {"h:nn am/pm", kAfternoon, "2:07 pm"},
       {"h:nn AM/PM", kAfternoon, "2:07 PM"},
-      {"h:nn Am/pM", kMorning, "9:05 Am"},     // the written case is kept
+      {"h:nn Am/pM", kMorning, "9:05 Am"},  // the written case is kept
       {"h a/p", kAfternoon, "2 p"},
       {"hh:nn ampm", kMorning, "09:05 AM"},
       {"h am/pm", kMidnight, "12 am"},
@@ -167,7 +167,8 @@ TEST(StrToDateTimeTest, ShortFormRoundTripsInEveryLocale) {
     for (double V : {EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0), EncodeDate(1999, 12, 31),
                      EncodeDate(2024, 3, 5) + EncodeTime(0, 0, 1, 0)}) {
       double Back = 0;
-      ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(V, *FS), Back, *FS)) << ToUtf8(DateTimeToStr(V, *FS));
+      ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(V, *FS), Back, *FS))
+          << ToUtf8(DateTimeToStr(V, *FS));
       EXPECT_DOUBLE_EQ(Back, V);
     }
   }
@@ -182,8 +183,8 @@ TEST(FormatMaskTextTest, MasksWithoutSavedLiterals) {
   } kCases[] = {
       {"!(999) 000-0000;0;", "5551234567", &kEn, "(555) 123-4567"},
       {"(999) 000-0000;0;", "5551234", &kEn, "(555) 123-4   "},  // trailing blanks
-      {"!999;0;", "5", &kEn, "  5"},                                // leading blanks with "!"
-      {"!00-00;0;", "123456", &kEn, "1234-56"},                    // the unused head stays in front
+      {"!999;0;", "5", &kEn, "  5"},                             // leading blanks with "!"
+      {"!00-00;0;", "123456", &kEn, "1234-56"},                  // the unused head stays in front
       {"00-00;0;", "123456", &kEn, "12-3456"},
       {">LLL;0;", "abc", &kEn, "ABC"},
       {">L<lll;0;", "jOHN", &kEn, "John"},

@@ -46,22 +46,22 @@ TEST(FormatFloatTest, PicturesLiteralsAndRounding) {
       {"#,##0.00", 1234.5, "1,234.50"},
       {"#,##0", 1234567890123.0, "1,234,567,890,123"},
       {"0,000", 5, "0,005"},
-      {"00", 12345, "12345"},                  // extra integer digits go in front
-      {"00-00", 1234, "12-34"},                // literals between placeholders
+      {"00", 12345, "12345"},    // extra integer digits go in front
+      {"00-00", 1234, "12-34"},  // literals between placeholders
       {"000-0000", 5551234, "555-1234"},
       {"'$'#,##0.00", 5, "$5.00"},
       {"#,##0.00 \"Kč\"", 1500, "1,500.00 Kč"},
-      {"0 'a;b'", 3, "3 a;b"},                 // a quoted ";" does not start a section
-      {"0.0 'E+0'", 2, "2.0 E+0"},             // nor is a quoted E+ an exponent
-      {"'$'0.00", -5, "-$5.00"},               // the sign goes in front of everything
-      {"0.00", 0.125, "0.13"},                 // half away from zero
+      {"0 'a;b'", 3, "3 a;b"},      // a quoted ";" does not start a section
+      {"0.0 'E+0'", 2, "2.0 E+0"},  // nor is a quoted E+ an exponent
+      {"'$'0.00", -5, "-$5.00"},    // the sign goes in front of everything
+      {"0.00", 0.125, "0.13"},      // half away from zero
       {"0", 2.5, "3"},
       {"0", -2.5, "-3"},
-      {"0.00", 2.675, "2.67"},                 // 2.675 is 2.67499999... in binary
+      {"0.00", 2.675, "2.67"},  // 2.675 is 2.67499999... in binary
       {"0.00", 1e-10, "0.00"},
-      {"0.0", -0.04, "0.0"},                   // rounds to zero: no minus sign
+      {"0.0", -0.04, "0.0"},  // rounds to zero: no minus sign
       {"0.0;(0.0)", -0.04, "0.0"},
-      {"0;-0;'nothing'", 0.4, "nothing"},      // zero after rounding takes the zero section
+      {"0;-0;'nothing'", 0.4, "nothing"},  // zero after rounding takes the zero section
       {"0.##", 1, "1"},
       {"0.##", 1.5, "1.5"},
       {"#0.0#", 0.25, "0.25"},
@@ -70,7 +70,7 @@ TEST(FormatFloatTest, PicturesLiteralsAndRounding) {
       {"00.00E+00", 1, "10.00E-01"},
       {"##0.0E+0", 1234.5, "123.5E+1"},
       {"0.00e-00", 12345, "1.23e04"},
-      {"#,##0.00", 1e25, "1E25"},               // beyond 18 digits: general format
+      {"#,##0.00", 1e25, "1E25"},  // beyond 18 digits: general format
       {"0.00", -0.0, "0.00"},
   };
   for (const auto& C : kCases) EXPECT_EQ(Fmt(C.Format, C.Value), C.Expected) << C.Format;
@@ -151,18 +151,11 @@ TEST(StrToFloatTest, ReadsWithTheSettingsDecimalSeparator) {
     bool Ok;
     double Value;
   } kCases[] = {
-      {"1234.5", &kEn, true, 1234.5},
-      {" -1.5e3 ", &kEn, true, -1500},
-      {"+.5", &kEn, true, 0.5},
-      {"1.", &kEn, true, 1},
-      {"1234,5", &kCs, true, 1234.5},
-      {"1234.5", &kCs, false, 0},
+      {"1234.5", &kEn, true, 1234.5}, {" -1.5e3 ", &kEn, true, -1500}, {"+.5", &kEn, true, 0.5},
+      {"1.", &kEn, true, 1},          {"1234,5", &kCs, true, 1234.5},  {"1234.5", &kCs, false, 0},
       {"1,234.5", &kEn, false, 0},  // no thousands separators
-      {"", &kEn, false, 0},
-      {"-", &kEn, false, 0},
-      {"1e", &kEn, false, 0},
-      {"12abc", &kEn, false, 0},
-      {"1e999", &kEn, false, 0},
+      {"", &kEn, false, 0},           {"-", &kEn, false, 0},           {"1e", &kEn, false, 0},
+      {"12abc", &kEn, false, 0},      {"1e999", &kEn, false, 0},
   };
   for (const auto& C : kCases) {
     double V = -99;

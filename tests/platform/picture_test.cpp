@@ -1,16 +1,17 @@
 // Picture kinds, codecs, loading and writing. Pictures are made in the tests; files go to a
 // fresh temporary folder.
-#include <gtest/gtest.h>
-#include <png.h>
-#include <cstdio>
-#include <jpeglib.h>
+#include "platform/picture.h"
 
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
 #include "platform/exception.h"
 #include "platform/files.h"
-#include "platform/picture.h"
 #include "platform/ui.h"
 #include "platform/utf.h"
 #include "tests/platform/picture_samples.h"
@@ -20,8 +21,7 @@ namespace {
 // Collects the exception dialogs instead of printing them.
 struct TRecordingUi : TUiServices {
   std::vector<std::u16string> Errors;
-  void ShowExceptionDialog(const std::u16string&, const std::u16string& Message,
-                           bool) override {
+  void ShowExceptionDialog(const std::u16string&, const std::u16string& Message, bool) override {
     Errors.push_back(Message);
   }
 };
@@ -52,21 +52,37 @@ class PictureTest : public ::testing::Test {
 }  // namespace
 
 TEST(PictureKind, FromExtensionIgnoresCaseAndPath) {
-  const struct { const char16_t* Name; TPictureKind Kind; } kCases[] = {
-      {u"a.bmp", pkBMP},           {u"A.BMP", pkBMP},          {u"x.jpg", pkJPEG},
-      {u"x.Jpg", pkJPEG},          {u"x.JPEG", pkJPEG},        {u"x.jpeg", pkJPEG},
-      {u"p.png", pkPNG},           {u"m.EMF", pkEMF},          {u"g.gif", pkOther},
-      {u"t.tiff", pkOther},        {u"noextension", pkOther},  {u"dir.png/file", pkOther},
-      {u"C:\\dir.jpg\\pic", pkOther}, {u"/x/y.z.png", pkPNG},  {u"", pkOther},
+  const struct {
+    const char16_t* Name;
+    TPictureKind Kind;
+  } kCases[] = {
+      {u"a.bmp", pkBMP},
+      {u"A.BMP", pkBMP},
+      {u"x.jpg", pkJPEG},
+      {u"x.Jpg", pkJPEG},
+      {u"x.JPEG", pkJPEG},
+      {u"x.jpeg", pkJPEG},
+      {u"p.png", pkPNG},
+      {u"m.EMF", pkEMF},
+      {u"g.gif", pkOther},
+      {u"t.tiff", pkOther},
+      {u"noextension", pkOther},
+      {u"dir.png/file", pkOther},
+      {u"C:\\dir.jpg\\pic", pkOther},
+      {u"/x/y.z.png", pkPNG},
+      {u"", pkOther},
   };
   for (const auto& C : kCases)
     EXPECT_EQ(PictureKindFromExtension(C.Name), C.Kind) << ToUtf8(C.Name);
 }
 
 TEST(PictureKind, ExtensionOfEachKind) {
-  const struct { TPictureKind Kind; const char16_t* Ext; } kCases[] = {
-      {pkNone, u""}, {pkUnreadable, u""}, {pkBMP, u".bmp"}, {pkJPEG, u".jpg"},
-      {pkPNG, u".png"}, {pkEMF, u".emf"}, {pkOther, u""},
+  const struct {
+    TPictureKind Kind;
+    const char16_t* Ext;
+  } kCases[] = {
+      {pkNone, u""},    {pkUnreadable, u""}, {pkBMP, u".bmp"}, {pkJPEG, u".jpg"},
+      {pkPNG, u".png"}, {pkEMF, u".emf"},    {pkOther, u""},
   };
   for (const auto& C : kCases) EXPECT_EQ(PictureKindExtension(C.Kind), C.Ext) << C.Kind;
 }
@@ -84,7 +100,8 @@ TEST(PictureCodec, BmpAndPngRoundTripExactly) {
 TEST(PictureCodec, GreyPicturesRoundTripAsGreyPng) {
   TBitmap Grey(9, 4);
   for (int Y = 0; Y < 4; ++Y)
-    for (int X = 0; X < 9; ++X) Grey.SetPixel(X, Y, RGBColor(uint8_t(X * 30), uint8_t(X * 30), uint8_t(X * 30)));
+    for (int X = 0; X < 9; ++X)
+      Grey.SetPixel(X, Y, RGBColor(uint8_t(X * 30), uint8_t(X * 30), uint8_t(X * 30)));
   const std::string Png = EncodePng(Grey);
   EXPECT_EQ(uint8_t(Png[25]), 0);  // IHDR colour type: grey
   EXPECT_EQ(DecodePng(Png), Grey);
@@ -130,7 +147,8 @@ TEST(PictureCodec, JpegAtQuality100StaysClose) {
   ASSERT_EQ(Back.Height(), 16);
   int Worst = 0;
   for (int Y = 0; Y < 16; ++Y)
-    for (int X = 0; X < 32 * 3; ++X) Worst = std::max(Worst, std::abs(Back.Row(Y)[X] - Bmp.Row(Y)[X]));
+    for (int X = 0; X < 32 * 3; ++X)
+      Worst = std::max(Worst, std::abs(Back.Row(Y)[X] - Bmp.Row(Y)[X]));
   EXPECT_LE(Worst, 12);
   EXPECT_LT(EncodeJpeg(Bmp, 10).size(), EncodeJpeg(Bmp, 100).size());
 }
@@ -196,8 +214,7 @@ TEST(PictureCodec, BmpVariantsDecode) {
   EXPECT_EQ(DecodeBmp(MakeBmp(2, -2, 8, 0, Palette, {0, 1, 0, 0, 2, 3, 0, 0})), Expected);
   EXPECT_EQ(DecodeBmp(MakeBmp(2, 2, 4, 0, Palette, {0x23, 0, 0, 0, 0x01, 0, 0, 0})), Expected);
   // RLE8: two runs of one pixel per row, end of line, end of picture.
-  EXPECT_EQ(DecodeBmp(MakeBmp(2, 2, 8, 1, Palette,
-                              {1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1})),
+  EXPECT_EQ(DecodeBmp(MakeBmp(2, 2, 8, 1, Palette, {1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1})),
             Expected);
   // 16 bits, 5-5-5.
   EXPECT_EQ(DecodeBmp(MakeBmp(2, 2, 16, 0, {}, {0x1F, 0, 0xFF, 0x7F, 0, 0x7C, 0xE0, 0x03})),
@@ -258,7 +275,11 @@ TEST(PictureCodec, HugeDimensionsAreRefusedBeforeAllocating) {
 
 TEST_F(PictureTest, LoadsFilesByExtension) {
   const TBitmap Bmp = SampleBitmap(6, 4);
-  const struct { const char* Name; std::string Bytes; TPictureKind Kind; } kCases[] = {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TPictureKind Kind;
+  } kCases[] = {
       {"a.bmp", EncodeBmp(Bmp), pkBMP},
       {"a.PNG", EncodePng(Bmp), pkPNG},
       {"a.Jpeg", EncodeJpeg(Bmp), pkJPEG},
@@ -295,7 +316,8 @@ TEST_F(PictureTest, UnreadableFilesShowTheErrorWhenAsked) {
   EXPECT_TRUE(P.Empty());
   EXPECT_EQ(LoadPictureFromFile(P, Png, false), pkUnreadable);
   EXPECT_TRUE(FUi->Errors.empty());
-  for (const auto& Name : {Png, Empty, Emf}) EXPECT_EQ(LoadPictureFromFile(P, Name, true), pkUnreadable);
+  for (const auto& Name : {Png, Empty, Emf})
+    EXPECT_EQ(LoadPictureFromFile(P, Name, true), pkUnreadable);
   ASSERT_EQ(FUi->Errors.size(), 3u);
   EXPECT_EQ(FUi->Errors[0], u"Bad PNG picture: no PNG signature.");
   EXPECT_EQ(FUi->Errors[1], u"The picture file is empty.");
@@ -308,7 +330,11 @@ TEST_F(PictureTest, FieldBytesAreTriedAgainstEachDecoder) {
   std::mt19937 Random(7);
   std::string Noise(300, '\0');
   for (char& C : Noise) C = char(Random());
-  const struct { const char* What; std::optional<std::string> Data; TPictureKind Kind; } kCases[] = {
+  const struct {
+    const char* What;
+    std::optional<std::string> Data;
+    TPictureKind Kind;
+  } kCases[] = {
       {"null", std::nullopt, pkNone},
       {"empty", std::string(), pkUnreadable},
       {"bmp", EncodeBmp(Bmp), pkBMP},
@@ -337,9 +363,11 @@ TEST_F(PictureTest, WritesEachKindAndKeepsAnUnchangedJpeg) {
 
   TPicture Drawn;
   Drawn.AssignBitmap(Bmp);
-  const struct { TPictureKind Asked, Written; } kCases[] = {
-      {pkNone, pkBMP}, {pkBMP, pkBMP}, {pkPNG, pkPNG}, {pkJPEG, pkJPEG},
-      {pkEMF, pkBMP}, {pkOther, pkBMP},
+  const struct {
+    TPictureKind Asked, Written;
+  } kCases[] = {
+      {pkNone, pkBMP},  {pkBMP, pkBMP}, {pkPNG, pkPNG},
+      {pkJPEG, pkJPEG}, {pkEMF, pkBMP}, {pkOther, pkBMP},
   };
   for (const auto& C : kCases) {
     std::string S = "prefix";
@@ -379,10 +407,9 @@ TEST_F(PictureTest, MetafilesWriteThemselvesAndCannotBecomePixels) {
   EXPECT_EQ(SavePictureToStream(Gif, S, pkBMP), pkNone);
   EXPECT_EQ(SavePictureToStream(Emf, S, pkUnreadable), pkNone);
   EXPECT_EQ(S, "");
-  EXPECT_EQ(FUi->Errors, (std::vector<std::u16string>{
-                             u"Cannot convert an EMF picture to a bitmap.",
-                             u"Cannot convert a GIF picture to a bitmap.",
-                             u"Bad picture format."}));
+  EXPECT_EQ(FUi->Errors, (std::vector<std::u16string>{u"Cannot convert an EMF picture to a bitmap.",
+                                                      u"Cannot convert a GIF picture to a bitmap.",
+                                                      u"Bad picture format."}));
 }
 
 TEST_F(PictureTest, SavesFilesAndRecordsTheName) {

@@ -72,9 +72,13 @@ TEST(ResampleBitmap, ChannelsStaySeparateAndEqualSizesCopy) {
 }
 
 TEST(ResizePicture, FitsTheBoxKeepingTheAspect) {
-  const struct { int Bw, Bh; bool Enlarge; int W, H; } kCases[] = {
-      {133, 0, false, 133, 100}, {0, 150, false, 200, 150}, {800, 0, false, 400, 300},
-      {800, 0, true, 800, 600},  {0, 600, true, 800, 600},  {0, 600, false, 400, 300},
+  const struct {
+    int Bw, Bh;
+    bool Enlarge;
+    int W, H;
+  } kCases[] = {
+      {133, 0, false, 133, 100}, {0, 150, false, 200, 150},  {800, 0, false, 400, 300},
+      {800, 0, true, 800, 600},  {0, 600, true, 800, 600},   {0, 600, false, 400, 300},
       {200, 50, false, 67, 50},  {200, 400, true, 200, 150}, {0, 0, true, 400, 300},
       {100, 100, true, 100, 75}, {401, 0, false, 400, 300},
   };
@@ -175,7 +179,12 @@ TEST(RotatePicture, QuarterAndHalfTurns) {
 
 TEST(RotatePicture, ObliqueTurnsSpanTheCornersWithWhiteOutside) {
   // Each source pixel has its own value 10 * (index + 1); 0 stands for white.
-  const struct { int W, H; double Degrees; int Wd, Hd; std::vector<int> Index; } kCases[] = {
+  const struct {
+    int W, H;
+    double Degrees;
+    int Wd, Hd;
+    std::vector<int> Index;
+  } kCases[] = {
       {3, 3, 45, 3, 4, {0, 1, 0, 4, 5, 2, 8, 5, 6, 0, 9, 0}},
       {3, 2, 30, 3, 3, {1, 2, 0, 4, 2, 3, 0, 6, 0}},
   };

@@ -1,15 +1,18 @@
+#include "platform/rtf2text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/rtf2text.h"
 #include "platform/utf.h"
 
 namespace {
 
-std::string Plain(const std::string& Rtf) { return ToUtf8(RtfToPlainText(FromUtf8(Rtf))); }
+std::string Plain(const std::string& Rtf) {
+  return ToUtf8(RtfToPlainText(FromUtf8(Rtf)));
+}
 
 TEST(RtfToPlainTextTest, Documents) {
   const struct {
@@ -40,7 +43,7 @@ TEST(RtfToPlainTextTest, Documents) {
       {R"({\rtf1 \u269?\u345\'3f!})", "čř!"},
       {R"({\rtf1\uc2 \u269??x{\uc0\u345 y}\u382 ab})", "čxřyž"},
       {R"({\rtf1 \u-10179?\u-8704?})", "\U0001F600"},  // surrogate pair written as negatives
-      {R"({\rtf1 \u269{?}x})", "č?x"},  // a group ends the fallback
+      {R"({\rtf1 \u269{?}x})", "č?x"},                 // a group ends the fallback
       // Fields: the instruction is left out, the result kept.
       {R"({\rtf1 see {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt{\ul link}}} now})",
        "see link now"},

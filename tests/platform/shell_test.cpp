@@ -1,3 +1,5 @@
+#include "platform/shell.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/shell.h"
 #include "platform/utf.h"
 
 namespace fs = std::filesystem;
@@ -23,10 +24,10 @@ class ShellTest : public ::testing::Test {
     fs::remove_all(Dir);
     fs::create_directories(Dir / "bin");
     Log = Dir / "log.txt";
-    const std::string Record = "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Log.string() +
-                               "'; done\n";
-    Tool("xdg-open", "printf '%s\\n' \"xdg-open in $(pwd)\" >> '" + Log.string() + "'\n" +
-                         Record + "exit ${FAKE_OPEN_EXIT:-0}\n");
+    const std::string Record =
+        "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Log.string() + "'; done\n";
+    Tool("xdg-open", "printf '%s\\n' \"xdg-open in $(pwd)\" >> '" + Log.string() + "'\n" + Record +
+                         "exit ${FAKE_OPEN_EXIT:-0}\n");
     Tool("lp", "printf 'lp\\n' >> '" + Log.string() + "'\n" + Record);
     Tool("lpstat",
          "case \"$1\" in\n"
@@ -68,7 +69,8 @@ TEST_F(ShellTest, OpenPassesTheFileNameAsOneArgument) {
   const std::string Name = "a b;'c' \"$(touch pwned)\" `id`.rtf";
   std::u16string Path = File(Name);
   EXPECT_GT(Shell().Open(Path, u"", u"", false), 32);
-  EXPECT_EQ(Logged(), "xdg-open in " + fs::current_path().string() + "\n" + (Dir / Name).string() + "\n");
+  EXPECT_EQ(Logged(),
+            "xdg-open in " + fs::current_path().string() + "\n" + (Dir / Name).string() + "\n");
   EXPECT_FALSE(fs::exists(Dir / "pwned"));
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
@@ -80,7 +82,8 @@ TEST_F(ShellTest, OpenRelativeNameInFolder) {
 }
 
 TEST_F(ShellTest, OpenFailures) {
-  EXPECT_EQ(Shell().Open(FromUtf8((Dir / "missing.rtf").string()), u"", u"", false), seFileNotFound);
+  EXPECT_EQ(Shell().Open(FromUtf8((Dir / "missing.rtf").string()), u"", u"", false),
+            seFileNotFound);
   EXPECT_EQ(Logged(), "");  // nothing started for a missing file
   std::u16string Path = File("r.rtf");
   setenv("FAKE_OPEN_EXIT", "3", 1);
@@ -113,7 +116,8 @@ TEST_F(ShellTest, SelectingAPrinterStaysInThisProcess) {
 
 TEST_F(ShellTest, DocumentsPrintThroughTheOfficeSuite) {
   Tool("soffice", "printf 'soffice\\n' >> '" + Log.string() + "'\n" +
-                      "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Log.string() + "'; done\n");
+                      "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Log.string() +
+                      "'; done\n");
   std::u16string Rtf = File("-r.rtf");  // a leading dash must not read as an option
   EXPECT_GT(Shell().Print(Rtf), 32);
   EXPECT_EQ(Logged(), "soffice\n--headless\n-p\n" + ToUtf8(Rtf) + "\n");

@@ -1,9 +1,10 @@
+#include "platform/variant.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/utf.h"
-#include "platform/variant.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 // A form named TestForm with a controller and a settings file kept in memory.
 struct TTestForm {
   QTemporaryDir Dir;
@@ -291,8 +290,7 @@ class TPropSaveTest : public QObject {
 
   void KindRoundTrip_data() {
     QTest::addColumn<int>("Index");
-    for (size_t I = 0; I < KindCases().size(); ++I)
-      QTest::newRow(KindCases()[I].Name) << int(I);
+    for (size_t I = 0; I < KindCases().size(); ++I) QTest::newRow(KindCases()[I].Name) << int(I);
   }
   void KindRoundTrip() {
     QFETCH(int, Index);
@@ -324,10 +322,10 @@ class TPropSaveTest : public QObject {
     Fixed->item(0)->setSelected(true);
     F.Use({"lb", "lbFixed_nostore"});
     F.Ctrl->SaveProperties();
-    QCOMPARE(F.Lines(), QStringList({"[TestForm.lb]", "ItemsCount=3", "Item0=/t/a.rtf",
-                                     "Item1=/t/b_#9_c.rtf", "Item2=/t/d.rtf", "Selected0=0",
-                                     "Selected1=1", "Selected2=0", "[TestForm.lbFixed_nostore]",
-                                     "Selected0=1", "Selected1=0"}));
+    QCOMPARE(F.Lines(),
+             QStringList({"[TestForm.lb]", "ItemsCount=3", "Item0=/t/a.rtf", "Item1=/t/b_#9_c.rtf",
+                          "Item2=/t/d.rtf", "Selected0=0", "Selected1=1", "Selected2=0",
+                          "[TestForm.lbFixed_nostore]", "Selected0=1", "Selected1=0"}));
     Files->clear();
     Fixed->clearSelection();
     F.Ctrl->ReadProperties();
@@ -359,9 +357,9 @@ class TPropSaveTest : public QObject {
     F.Add<QLineEdit>("Street", Frame)->setText("Main St");
     F.Use({"Panel.*", "Details.Street"});
     F.Ctrl->SaveProperties();
-    QCOMPARE(F.Lines(), QStringList({"[TestForm.Edit1]", "Text=e", "[TestForm.Tabs]",
-                                     "ItemIndex=0", "[TestForm.OnPage]", "State=1",
-                                     "[TestForm.Details.Street]", "Text=Main St"}));
+    QCOMPARE(F.Lines(), QStringList({"[TestForm.Edit1]", "Text=e", "[TestForm.Tabs]", "ItemIndex=0",
+                                     "[TestForm.OnPage]", "State=1", "[TestForm.Details.Street]",
+                                     "Text=Main St"}));
     // The whole form through its own name with ".*".
     F.File->Clear();
     F.Use({"TestForm.*"});
@@ -373,12 +371,15 @@ class TPropSaveTest : public QObject {
   void AssertionMessages_data() {
     QTest::addColumn<QString>("Entry");
     QTest::addColumn<QString>("Message");
-    QTest::newRow("unknown name") << "Nowhere" << "CustomPropSave: component \"Nowhere\" not found.";
+    QTest::newRow("unknown name") << "Nowhere"
+                                  << "CustomPropSave: component \"Nowhere\" not found.";
     QTest::newRow("the form's own name") << "TestForm"
                                          << "CustomPropSave: component \"TestForm\" not found.";
     QTest::newRow("dotted path to nothing")
-        << "Panel.Missing" << "CustomPropSave: component \"Panel.Missing\" not found.";
-    QTest::newRow("a label") << "label1" << "CustomPropSave: cannot save component \"Label1\".";
+        << "Panel.Missing"
+        << "CustomPropSave: component \"Panel.Missing\" not found.";
+    QTest::newRow("a label") << "label1"
+                             << "CustomPropSave: cannot save component \"Label1\".";
   }
   void AssertionMessages() {
     QFETCH(QString, Entry);
@@ -431,10 +432,10 @@ class TPropSaveTest : public QObject {
         << QRect(QPoint(900, 700), QPoint(1200, 900)) << QRect(QPoint(700, 600), QPoint(1000, 800));
     QTest::newRow("past the left and top is cut")
         << QRect(QPoint(-100, -50), QPoint(300, 200)) << QRect(QPoint(0, 0), QPoint(300, 200));
-    QTest::newRow("too small grows") << QRect(QPoint(10, 10), QPoint(20, 15))
-                                     << QRect(QPoint(10, 10), QPoint(130, 130));
-    QTest::newRow("wider than the limit") << QRect(QPoint(-10, 0), QPoint(1100, 100))
-                                          << QRect(QPoint(0, 0), QPoint(1000, 120));
+    QTest::newRow("too small grows")
+        << QRect(QPoint(10, 10), QPoint(20, 15)) << QRect(QPoint(10, 10), QPoint(130, 130));
+    QTest::newRow("wider than the limit")
+        << QRect(QPoint(-10, 0), QPoint(1100, 100)) << QRect(QPoint(0, 0), QPoint(1000, 120));
   }
   void ApplyLimitRectCases() {
     QFETCH(QRect, In);
@@ -450,8 +451,8 @@ class TPropSaveTest : public QObject {
     E->setGeometry(50, 60, 200, 25);
     F.Ctrl->CtrlPosition()->SetComponents({"Edit"});
     F.Ctrl->SaveProperties();
-    QCOMPARE(F.Lines(), QStringList({"[TestForm.Edit_XY]", "Left=50", "Right=250", "Top=60",
-                                     "Bottom=85"}));
+    QCOMPARE(F.Lines(),
+             QStringList({"[TestForm.Edit_XY]", "Left=50", "Right=250", "Top=60", "Bottom=85"}));
     F.Ctrl->CtrlPosition()->SetLimitToRect(true);
     F.Ctrl->ReadProperties();
     QCOMPARE(E->geometry(), QRect(0, 0, 30, 30));
@@ -481,8 +482,8 @@ class TPropSaveTest : public QObject {
     // A delete while maximized with a stored place keeps the rectangle.
     F.Form->setWindowState(Qt::WindowMaximized);
     F.Ctrl->DeleteProperties();
-    QCOMPARE(F.Lines(), QStringList({"[TestForm_XY]", "Left=40", "Right=340", "Top=50",
-                                     "Bottom=250"}));
+    QCOMPARE(F.Lines(),
+             QStringList({"[TestForm_XY]", "Left=40", "Right=340", "Top=50", "Bottom=250"}));
     F.File->SetDisableAll(true);
   }
 
@@ -490,8 +491,11 @@ class TPropSaveTest : public QObject {
     TTestForm F(pseFormCreateDestroy);
     F.File->SetDisableAll(false);
     F.Ctrl->SetFormSavePos(true);
-    for (const auto& [Key, Value] : {std::pair{u"WinMinMax", 2}, {u"Left", 30}, {u"Right", 330},
-                                     {u"Top", 40}, {u"Bottom", 240}})
+    for (const auto& [Key, Value] : {std::pair{u"WinMinMax", 2},
+                                     {u"Left", 30},
+                                     {u"Right", 330},
+                                     {u"Top", 40},
+                                     {u"Bottom", 240}})
       F.File->WriteInteger(u"TestForm_XY", Key, Value);
     F.Ctrl->Loaded();
     F.Ctrl->FormCreated();

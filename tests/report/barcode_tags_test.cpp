@@ -1,19 +1,22 @@
 // Barcode tags through whole runs: every type embedded and read back with zbarimg (when it is
 // installed), the picture's size, the texts that stand in for a barcode that cannot be drawn,
 // and the picture parameters applied to barcodes.
+#include "report/barcode_tags.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/barcode.h"
 #include "platform/bitmap.h"
-#include "report/barcode_tags.h"
 #include "tests/report/picture_groups.h"
 #include "tests/report/render_fixture.h"
 
 namespace {
 
-bool HaveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
+bool HaveZbar() {
+  return std::system("command -v zbarimg >/dev/null 2>&1") == 0;
+}
 
 // What zbarimg reads in a PNG; empty when it reads nothing.
 std::string ZbarRead(const std::string& Png, const std::string& File) {
@@ -135,7 +138,8 @@ TEST_F(BarcodeTags, TextUnderTheBarsChangesOnlyTheBottom) {
   EXPECT_FALSE(Plain == Shown);
   EXPECT_FALSE(Shown == Auto);  // a fixed font size instead of the automatic one
   // The font name reaches the painter: another face, the same bars.
-  const TBitmap Mono = Draw(u"CODE39", u"type=Code39;showcode;fontname=DejaVu Sans Mono;fontsize=10");
+  const TBitmap Mono =
+      Draw(u"CODE39", u"type=Code39;showcode;fontname=DejaVu Sans Mono;fontsize=10");
   EXPECT_FALSE(Mono == Shown);
   for (int X = 0; X < Plain.Width(); ++X) EXPECT_EQ(Mono.Pixel(X, 10), Shown.Pixel(X, 10));
   for (int X = 0; X < Plain.Width(); ++X) EXPECT_EQ(Plain.Pixel(X, 10), Shown.Pixel(X, 10));
@@ -155,7 +159,8 @@ TEST_F(BarcodeTags, FailureTexts) {
       // Blanks around "=" belong to the name.
       {u"barcode(\"123\"):type = Code39", u"? Code39?"},
       {u"barcode(\"123\"):;type=Code39", u"?undefined barcode type?"},
-      {u"barcode(\"1234567890\"):type=CodeEANAuto", u"Invalid text length (CodeEANAuto): 1234567890"},
+      {u"barcode(\"1234567890\"):type=CodeEANAuto",
+       u"Invalid text length (CodeEANAuto): 1234567890"},
       {u"barcode(\"\"):type=Code39", u""},
       {u"barcode(Blank):type=Code39", u""},
       {u"barcode(Unknown):type=Code39", u"?Unknown?"},
@@ -178,10 +183,12 @@ TEST_F(BarcodeTags, FailureTexts) {
 
 TEST_F(BarcodeTags, PictureParametersApply) {
   // Linked like any picture from outside a dataset: a bitmap without a kind as ".bmp".
-  EXPECT_EQ(Render(u"\\\\barcode(\"CODE39\"):type=Code39\\\\ \\\\barcode(\"1\"):type=Code39;saveaspng\\\\"),
-            u"{\\field{\\*\\fldinst { INCLUDEPICTURE \"ExtPic1.bmp\" \\\\* MERGEFORMAT \\\\d }}"
-            u"{\\fldrslt {}}} {\\field{\\*\\fldinst { INCLUDEPICTURE \"ExtPic2.png\" \\\\* "
-            u"MERGEFORMAT \\\\d }}{\\fldrslt {}}}");
+  EXPECT_EQ(
+      Render(
+          u"\\\\barcode(\"CODE39\"):type=Code39\\\\ \\\\barcode(\"1\"):type=Code39;saveaspng\\\\"),
+      u"{\\field{\\*\\fldinst { INCLUDEPICTURE \"ExtPic1.bmp\" \\\\* MERGEFORMAT \\\\d }}"
+      u"{\\fldrslt {}}} {\\field{\\*\\fldinst { INCLUDEPICTURE \"ExtPic2.png\" \\\\* "
+      u"MERGEFORMAT \\\\d }}{\\fldrslt {}}}");
   const TBitmap Bmp = DecodeBmp(ReadBytes(Dir.File("ExtPic1.bmp")));
   EXPECT_EQ(Bmp.Height(), 125);
   EXPECT_TRUE(LooksLikePng(ReadBytes(Dir.File("ExtPic2.png"))));

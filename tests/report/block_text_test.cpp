@@ -1,12 +1,13 @@
 // The block loop's text against a plain model: the rest as a string that is cut from the front
 // and has branches glued in front of it, with every search run from scratch.
+#include "report/block_text.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "platform/utf.h"
-#include "report/block_text.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ size_t NaiveFind(const std::u16string& Text, std::u16string_view Pattern) {
 
 TEST(BlockText, FindsAndMovesLikeAPlainStringModel) {
   // Pieces that make start tags, half start tags and tags split across a written-back branch.
-  const char16_t* kPieces[] = {u"\\\\scan(A)\\\\", u"\\\\IIF(x)\\\\", u"\\\\", u"sc", u"an",
-                               u"\\\\i", u"if", u"text ", u"\\\\Scan", u"\\\\iif"};
+  const char16_t* kPieces[] = {
+      u"\\\\scan(A)\\\\", u"\\\\IIF(x)\\\\", u"\\\\",   u"sc", u"an", u"\\\\i", u"if",
+      u"text ",           u"\\\\Scan",       u"\\\\iif"};
   std::mt19937 Rng(7);
   for (int Round = 0; Round < 300; ++Round) {
     std::u16string Text;

@@ -28,7 +28,9 @@ class Calculations : public TRenderTest {
   }
 
   // The value of a calculation tag (the tag's text without its delimiters).
-  std::u16string Calc(const std::u16string& Tag) { return Render(u"\\\\" + Tag + u"\\\\", {People}); }
+  std::u16string Calc(const std::u16string& Tag) {
+    return Render(u"\\\\" + Tag + u"\\\\", {People});
+  }
 
   // Direct use of the totals: the datasets in place as a run has them.
   void UseDataSets(std::initializer_list<TDataSet*> Sets) {
@@ -52,7 +54,10 @@ class Calculations : public TRenderTest {
 };
 
 TEST_F(Calculations, OperatorsGroupAsTemplatesWereWrittenFor) {
-  const struct { const char16_t* Tag; const char16_t* Value; } kCases[] = {
+  const struct {
+    const char16_t* Tag;
+    const char16_t* Value;
+  } kCases[] = {
       {u"=A.Net+A.Vat", u"10"},
       {u"=A.Net+A.Vat:0.00", u"10.00"},
       {u"=10/(3+2)", u"2"},
@@ -85,7 +90,10 @@ TEST_F(Calculations, OperatorsGroupAsTemplatesWereWrittenFor) {
 
 TEST_F(Calculations, OperandInterpretations) {
   Rep.SetVariables({u"Rate=1.5", u"Word=abc", u"CommaRate=1,5"});
-  const struct { const char16_t* Tag; const char16_t* Value; } kCases[] = {
+  const struct {
+    const char16_t* Tag;
+    const char16_t* Value;
+  } kCases[] = {
       {u"=1,5+1.5", u"3"},
       {u"=A.#+A.##", u"4"},
       {u"=A.Flag+A.Flag", u"2"},
@@ -135,7 +143,10 @@ TEST_F(Calculations, FormatsOfResults) {
 }
 
 TEST_F(Calculations, BadExpressions) {
-  const struct { const char16_t* Tag; const char16_t* Message; } kTemplateErrors[] = {
+  const struct {
+    const char16_t* Tag;
+    const char16_t* Message;
+  } kTemplateErrors[] = {
       {u"=A.Name+1", u"Calculation error in function \"A.Name\"."},
       {u"=Nothing", u"Calculation error in function \"Nothing\"."},
       {u"=a.Net", u"Calculation error in function \"a.Net\"."},
@@ -155,7 +166,10 @@ TEST_F(Calculations, BadExpressions) {
         << ToUtf8(C.Tag);
 
   // Division by zero and overflow end the run with the general exception.
-  const struct { const char16_t* Tag; const char16_t* Message; } kGeneralErrors[] = {
+  const struct {
+    const char16_t* Tag;
+    const char16_t* Message;
+  } kGeneralErrors[] = {
       {u"=1/0", u"Calculation \"1/0\" failed.\r\nDivision by zero."},
       {u"=1/(2-2)", u"Calculation \"1/0\" failed.\r\nDivision by zero."},
       // After "/" the minus subtracts from an empty divisor.
@@ -247,7 +261,10 @@ TEST_F(Calculations, TotalsCountUnreadableValuesAsZeroAndReportFailures) {
   EXPECT_EQ(Rep.GetAggregate(akGrandCount, u"A.NAME"), 2);
   EXPECT_EQ(Rep.GetAggregate(akSum, u"A.CODE"), 7);
 
-  const struct { const char16_t* Item; const char16_t* Subject; } kCases[] = {
+  const struct {
+    const char16_t* Item;
+    const char16_t* Subject;
+  } kCases[] = {
       {u"Missing", u"A.MISSING"},
       {u"R=A.Net/0", u"A.NET/0"},
       {u"R=Sum[Nope]", u"SUM[NOPE]"},
@@ -260,8 +277,9 @@ TEST_F(Calculations, TotalsCountUnreadableValuesAsZeroAndReportFailures) {
       Rep.UpdateCalcFields(0);
       ADD_FAILURE() << ToUtf8(C.Item);
     } catch (const TReportException& E) {
-      EXPECT_EQ(E.Message(), u"Bad format of template file.\r\nCalculation error in database field \"" +
-                                 std::u16string(C.Subject) + u"\".")
+      EXPECT_EQ(E.Message(),
+                u"Bad format of template file.\r\nCalculation error in database field \"" +
+                    std::u16string(C.Subject) + u"\".")
           << ToUtf8(C.Item);
     }
   }
@@ -290,10 +308,10 @@ class OrderTotals : public TRenderTest {
     TRenderTest::SetUp();
     Orders = MakeDataSet({{u"Id", ftInteger}, {u"Net", ftFloat}, {u"Vat", ftFloat}},
                          {{1, 10.0, 2.0}, {2, 20.0, 4.0}, {3, 5.0, 1.0}}, u"Orders");
-    Lines = MakeDataSet({{u"OrderId", ftInteger}, {u"Amount", ftFloat}, {u"Note", ftString}},
-                        {{1, 4.0, u"a"}, {1, 6.0, u"b"}, {2, 20.0, u"c"}, {3, 2.0, u"d"},
-                         {3, 3.0, u"zzz"}},
-                        u"Lines");
+    Lines = MakeDataSet(
+        {{u"OrderId", ftInteger}, {u"Amount", ftFloat}, {u"Note", ftString}},
+        {{1, 4.0, u"a"}, {1, 6.0, u"b"}, {2, 20.0, u"c"}, {3, 2.0, u"d"}, {3, 3.0, u"zzz"}},
+        u"Lines");
   }
   TMemoryDataSet* Orders = nullptr;
   TMemoryDataSet* Lines = nullptr;
@@ -306,11 +324,13 @@ TEST_F(OrderTotals, TotalsPerOrderAndOverAllOrders) {
       u"\\\\scan(B);nofirst;while(B.OrderId = A.Id);calc(Amount, Len=strlen[B.Note])\\\\"
       u" \\\\B.Amount\\\\\\\\iif(B.Amount > 5)\\\\!\\\\endiif\\\\=\\\\=Sum[B.Amount]\\\\"
       u"\\\\scanfooter(B)\\\\"
-      u" | \\\\=Sum[B.Amount]\\\\ \\\\=Min[B.Amount]\\\\ \\\\=Max[B.Amount]\\\\ \\\\=Avg[B.Amount]\\\\"
+      u" | \\\\=Sum[B.Amount]\\\\ \\\\=Min[B.Amount]\\\\ \\\\=Max[B.Amount]\\\\ "
+      u"\\\\=Avg[B.Amount]\\\\"
       u" \\\\=GrandSum[B.Amount]\\\\ \\\\=GrandMin[B.Amount]\\\\ \\\\=GrandCount[Len]\\\\"
       u"\r\n\\\\endscan(B)\\\\"
       u"\\\\scanfooter(A)\\\\"
-      u"gross \\\\=Sum[Gross]:0.00\\\\ avg \\\\=Avg[Gross]:0.0\\\\ lines \\\\=GrandSum[B.Amount]\\\\"
+      u"gross \\\\=Sum[Gross]:0.00\\\\ avg \\\\=Avg[Gross]:0.0\\\\ lines "
+      u"\\\\=GrandSum[B.Amount]\\\\"
       u" chars \\\\=Sum[Len]\\\\\r\n"
       u"\\\\endscan(A)\\\\";
   EXPECT_EQ(Render(Template, {Orders, Lines}),
@@ -334,13 +354,16 @@ TEST_F(OrderTotals, SkippedRecordsAreNotCountedAndEmptySectionsAverageZero) {
 }
 
 TEST_F(OrderTotals, FailingTotalsAndResetcalc) {
-  EXPECT_EQ(RenderError<TReportException>(
-                u"\\\\scan(B);calc(R=B.Amount/(B.OrderId-1))\\\\x\\\\endscan(B)\\\\", {Orders, Lines}),
-            u"Bad format of template file.\r\nCalculation error in database field \"B.AMOUNT/(B.ORDERID-1)\".");
-  EXPECT_EQ(RenderError<TReportException>(
-                u"\\\\scan(B);calc(Amount)\\\\\\\\endscan(B)\\\\\\\\resetcalc\\\\\\\\=Sum[B.Amount]\\\\",
-                {Orders, Lines}),
-            u"Bad format of template file.\r\nCalculation error in database field \"B.Amount\".");
+  EXPECT_EQ(
+      RenderError<TReportException>(
+          u"\\\\scan(B);calc(R=B.Amount/(B.OrderId-1))\\\\x\\\\endscan(B)\\\\", {Orders, Lines}),
+      u"Bad format of template file.\r\nCalculation error in database field "
+      u"\"B.AMOUNT/(B.ORDERID-1)\".");
+  EXPECT_EQ(
+      RenderError<TReportException>(
+          u"\\\\scan(B);calc(Amount)\\\\\\\\endscan(B)\\\\\\\\resetcalc\\\\\\\\=Sum[B.Amount]\\\\",
+          {Orders, Lines}),
+      u"Bad format of template file.\r\nCalculation error in database field \"B.Amount\".");
 }
 
 }  // namespace

@@ -8,11 +8,19 @@
 #include "tests/report/test_files.h"
 
 TEST(Component, TemplateKindFromFormatAndExtension) {
-  const struct { TTemplateFormat Format; const char16_t* File; bool Txt; } kCases[] = {
-      {tfAutoDetect, u"a.TxT", true},      {tfAutoDetect, u"dir/a.txt", true},
-      {tfAutoDetect, u"a.txt.rtf", false}, {tfAutoDetect, u"a", false},
-      {tfAutoDetect, u"a.text", false},    {tfAutoDetect, u"dir.txt/a", false},
-      {tfAutoDetect, u"", false},          {tfRTF, u"a.txt", false},
+  const struct {
+    TTemplateFormat Format;
+    const char16_t* File;
+    bool Txt;
+  } kCases[] = {
+      {tfAutoDetect, u"a.TxT", true},
+      {tfAutoDetect, u"dir/a.txt", true},
+      {tfAutoDetect, u"a.txt.rtf", false},
+      {tfAutoDetect, u"a", false},
+      {tfAutoDetect, u"a.text", false},
+      {tfAutoDetect, u"dir.txt/a", false},
+      {tfAutoDetect, u"", false},
+      {tfRTF, u"a.txt", false},
       {tfText, u"a.rtf", true},
   };
   for (const auto& C : kCases) {
@@ -41,8 +49,9 @@ TEST(Component, ReadTemplateTextDecodesWithTheAnsiPage) {
 
 TEST(Component, UnreadableTemplateRaisesAndKeepsTheText) {
   TTempDir Dir;
-  const struct { std::u16string File; } kCases[] = {
-      {u""}, {U16(Dir.File("missing.rtf"))}, {U16(Dir.Path().string())}};
+  const struct {
+    std::u16string File;
+  } kCases[] = {{u""}, {U16(Dir.File("missing.rtf"))}, {U16(Dir.Path().string())}};
   for (const auto& C : kCases) {
     DEZIDizezu2 Rep;
     Rep.RepStr = u"kept";
@@ -53,14 +62,19 @@ TEST(Component, UnreadableTemplateRaisesAndKeepsTheText) {
     } catch (const TReportException&) {
       ADD_FAILURE() << "a read failure is not a template error";
     } catch (const Exception& E) {
-      EXPECT_EQ(E.Message(), u"Cannot open file \"" + C.File + u"\".\r\nFile not exist (probably).");
+      EXPECT_EQ(E.Message(),
+                u"Cannot open file \"" + C.File + u"\".\r\nFile not exist (probably).");
     }
     EXPECT_EQ(Rep.RepStr, u"kept");
   }
 }
 
 TEST(Component, TemplateErrorMessages) {
-  const struct { int Index; const char16_t* Subject; const char16_t* Detail; } kCases[] = {
+  const struct {
+    int Index;
+    const char16_t* Subject;
+    const char16_t* Detail;
+  } kCases[] = {
       {5, u"{\\pict", u"Incorrect tag \"{pict\"."},
       {0, u"f(a", u"Bracket error in function: \"f(a\"."},
       {1, u"A.Price", u"Calculation error in database field \"A.Price\"."},
@@ -80,7 +94,13 @@ TEST(Component, TemplateErrorMessages) {
 }
 
 TEST(Component, GeneralEventsOnCreateAndLoaded) {
-  struct TCall { void* Sender; int Id; void* P1; void* P2; TVariant Value; };
+  struct TCall {
+    void* Sender;
+    int Id;
+    void* P1;
+    void* P2;
+    TVariant Value;
+  };
   std::vector<TCall> Calls;
   OlvexCompConfig.Global_OnOlvexCompGeneralEvent = [&](void* S, int Id, void* P1, void* P2,
                                                        TVariant& V) {

@@ -50,7 +50,10 @@ class Conditions : public TRenderTest {
 
 TEST_F(Conditions, ComparisonsOperandsAndAtoms) {
   Rep.SetVariables({u"Rate=1.5", u"City=Paris"});
-  const struct { const char16_t* Condition; bool Answer; } kCases[] = {
+  const struct {
+    const char16_t* Condition;
+    bool Answer;
+  } kCases[] = {
       // Numbers compare as numbers: 10 > 9 although "10" < "9" as text.
       {u"A.Qty > 5", true},
       {u"A.Qty < 9", false},
@@ -136,7 +139,11 @@ TEST_F(Conditions, ComparisonsOperandsAndAtoms) {
 TEST_F(Conditions, OperandValues) {
   Rep.SetVariables({u"City=Paris"});
   Rep.DS[0] = People;
-  const struct { const char16_t* Operand; const char16_t* Value; bool Number; } kCases[] = {
+  const struct {
+    const char16_t* Operand;
+    const char16_t* Value;
+    bool Number;
+  } kCases[] = {
       {u"\"with \"\"quotes\"\"\"", u"with quotes", false},
       {u"#20000101#", u"36526", true},
       {u"#20000101120000#", u"36526.5", true},
@@ -162,7 +169,10 @@ TEST_F(Conditions, OperandValues) {
 }
 
 TEST_F(Conditions, ConditionsThatCannotBeEvaluated) {
-  const struct { const char16_t* Condition; const char16_t* Detail; } kCases[] = {
+  const struct {
+    const char16_t* Condition;
+    const char16_t* Detail;
+  } kCases[] = {
       {u"A.Name = Smith", u"Calculation error in function \"Smith\"."},
       {u"A.Name =", u"Calculation error in function \"A.Name =\"."},
       {u"= 1", u"Calculation error in function \"= 1\"."},
@@ -180,7 +190,8 @@ TEST_F(Conditions, ConditionsThatCannotBeEvaluated) {
       {u"A.Name = \"a and b\"", u"Bracket error in function: \"A.Name = \"a\"."},
   };
   for (const auto& C : kCases)
-    EXPECT_EQ(ConditionError(C.Condition), u"Bad format of template file.\r\n" + std::u16string(C.Detail))
+    EXPECT_EQ(ConditionError(C.Condition),
+              u"Bad format of template file.\r\n" + std::u16string(C.Detail))
         << ToUtf8(C.Condition);
 }
 
@@ -188,7 +199,11 @@ TEST_F(Conditions, IfBlocksNestWithTheirOwnElseTags) {
   const std::u16string Template =
       u"<\\\\if(X = 1)\\\\a\\\\if(Y = 1)\\\\b\\\\elseif\\\\c\\\\endif\\\\d"
       u"\\\\elseif\\\\e\\\\IF(Y = 1)\\\\f\\\\ELSEIF\\\\g\\\\ENDIF\\\\h\\\\endif\\\\>";
-  const struct { const char16_t* X; const char16_t* Y; const char16_t* Report; } kCases[] = {
+  const struct {
+    const char16_t* X;
+    const char16_t* Y;
+    const char16_t* Report;
+  } kCases[] = {
       {u"X=1", u"Y=1", u"<abd>"},
       {u"X=1", u"Y=0", u"<acd>"},
       {u"X=0", u"Y=1", u"<efh>"},
@@ -199,7 +214,10 @@ TEST_F(Conditions, IfBlocksNestWithTheirOwnElseTags) {
     EXPECT_EQ(Render(Template), C.Report) << ToUtf8(C.X) << " " << ToUtf8(C.Y);
   }
   Rep.SetVariables({u"X=1"});
-  const struct { const char16_t* Template; const char16_t* Report; } kMore[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kMore[] = {
       {u"1\\\\if(X=1)\\\\a\\\\endif\\\\2\\\\if(X=2)\\\\b\\\\endif\\\\3", u"1a23"},
       {u"\\\\if(X=2)\\\\a\\\\endif\\\\", u""},
       // Any tag that begins with "if" opens a block; its word is not looked at.
@@ -223,15 +241,21 @@ TEST_F(Conditions, IfBlocksAreDecidedBeforeTheRecordsMoveInlineIfsWhereTheyStand
   EXPECT_EQ(Render(Template, {People}), u"XyZ");
   // Inline blocks inside a value that holds tags are decided with its tags.
   People->First();
-  Rep.SetVariables({u"Val=\\\\iif(A.Qty = 10)\\\\ten\\\\elseiif\\\\other\\\\endiif\\\\ and "
-                    u"\\\\iif(A.Qty = 3)\\\\three\\\\endiif\\\\."});
+  Rep.SetVariables(
+      {u"Val=\\\\iif(A.Qty = 10)\\\\ten\\\\elseiif\\\\other\\\\endiif\\\\ and "
+       u"\\\\iif(A.Qty = 3)\\\\three\\\\endiif\\\\."});
   EXPECT_EQ(Render(u"[\\\\Val\\\\]", {People}), u"[ten and .]");
 }
 
 TEST_F(Conditions, LineBreakAfterTheConditionTag) {
   const std::u16string Template =
       u"\\\\if(X = 1)\\\\\r\nthen\r\n\\\\elseif\\\\\r\nelse\r\n\\\\endif\\\\\r\nafter";
-  const struct { const char16_t* X; bool Extract; const char16_t* Line; const char16_t* Report; } kCases[] = {
+  const struct {
+    const char16_t* X;
+    bool Extract;
+    const char16_t* Line;
+    const char16_t* Report;
+  } kCases[] = {
       {u"X=1", false, u"", u"\r\nthen\r\n\r\nafter"},
       {u"X=0", false, u"", u"\r\nelse\r\n\r\nafter"},
       {u"X=1", true, u"", u"then\r\n\r\nafter"},
@@ -260,7 +284,10 @@ TEST_F(Conditions, LineBreakAfterTheConditionTag) {
 TEST_F(Conditions, BlocksWithoutTheirEndTag) {
   Rep.SetVariables({u"X=1"});
   const std::u16string Long(150, u'x');
-  const struct { std::u16string Template; std::u16string Subject; } kCases[] = {
+  const struct {
+    std::u16string Template;
+    std::u16string Subject;
+  } kCases[] = {
       {u"a\\\\if(X = 1)\\\\abc", u"if(X = 1)abc-endif"},
       {u"\\\\if(X=1)\\\\\\\\if(X=1)\\\\b\\\\endif\\\\", u"if(X=1)if(X=1)bendif-endif"},
       {u"\\\\iif(X=1)\\\\a\\\\endif\\\\", u"iif(X=1)aendif-endiif"},
@@ -275,29 +302,42 @@ TEST_F(Conditions, BlocksWithoutTheirEndTag) {
 }
 
 TEST_F(Conditions, FindElseTagSkipsNestedBlocks) {
-  const struct { const char16_t* Block; size_t Else; } kCases[] = {
+  const struct {
+    const char16_t* Block;
+    size_t Else;
+  } kCases[] = {
       {u"a\\\\elseif\\\\b", 2},
       {u"a\\\\if(x)\\\\b\\\\elseif\\\\c\\\\endif\\\\d\\\\ELSEIF\\\\e", 33},
       {u"a\\\\if(x)\\\\b\\\\elseif\\\\c\\\\endif\\\\d", 0},
-      {u"\\\\if(x)\\\\\\\\if(y)\\\\\\\\elseif\\\\\\\\endif\\\\\\\\elseif\\\\\\\\endif\\\\\\\\elseif\\\\", 57},
+      {u"\\\\if(x)\\\\\\\\if(y)"
+       u"\\\\\\\\elseif\\\\\\\\endif\\\\\\\\elseif\\\\\\\\endif\\\\\\\\elseif\\\\",
+       57},
       {u"abc", 0},
   };
   for (const auto& C : kCases) EXPECT_EQ(Rep.FindElseTag(ckIf, C.Block), C.Else) << ToUtf8(C.Block);
-  EXPECT_EQ(Rep.FindBlockEnd(ckInlineIf, 2, u"x\\\\iif(1)\\\\\\\\iif(2)\\\\\\\\endiif\\\\\\\\endiif\\\\"), 32u);
+  EXPECT_EQ(
+      Rep.FindBlockEnd(ckInlineIf, 2, u"x\\\\iif(1)\\\\\\\\iif(2)\\\\\\\\endiif\\\\\\\\endiif\\\\"),
+      32u);
 }
 
 TEST_F(Conditions, ManyBlocksInOneText) {
   Rep.SetVariables({u"X=1"});
   std::u16string Template, Expected;
   for (int I = 0; I < 5000; ++I) {
-    Template += u"\\\\if(X = 1)\\\\a\\\\if(X = 2)\\\\b\\\\elseif\\\\c\\\\endif\\\\\\\\elseif\\\\d\\\\endif\\\\.";
+    Template +=
+        u"\\\\if(X = 1)\\\\a\\\\if(X = "
+        u"2)\\\\b\\\\elseif\\\\c\\\\endif\\\\\\\\elseif\\\\d\\\\endif\\\\.";
     Expected += u"ac.";
   }
   EXPECT_EQ(Render(Template), Expected);
 }
 
 TEST_F(Conditions, CaseFunction) {
-  const struct { const char16_t* Tag; const char16_t* First; const char16_t* Second; } kCases[] = {
+  const struct {
+    const char16_t* Tag;
+    const char16_t* First;
+    const char16_t* Second;
+  } kCases[] = {
       {u"case(A.Grade; =1, excellent; =2, good; #ELSE#, other)", u"good", u"other"},
       {u"case(A.Qty; <10, few; >=10, many; #else#, none)", u"many", u"few"},
       {u"case(A.Name; =\"bob\", A.Qty; %\"S\", A.Code)", u"007", u"3"},

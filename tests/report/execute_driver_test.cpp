@@ -106,8 +106,8 @@ TEST_F(Execute, ReadsTheTemplateFileWithoutTheEvent) {
     Rep.Execute({});
     ADD_FAILURE();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), u"Cannot open file \"" + Rep.ReportFile() +
-                               u"\".\r\nFile not exist (probably).");
+    EXPECT_EQ(E.Message(),
+              u"Cannot open file \"" + Rep.ReportFile() + u"\".\r\nFile not exist (probably).");
   }
 }
 
@@ -200,8 +200,8 @@ TEST_F(Execute, PrintingCopiesOnTheTemplatesPrinter) {
   Rep.PrinterName = u"set before the run: ignored";
   Render(u"x");
   const std::u16string P = u"print " + Out() + u" on office";
-  EXPECT_EQ(Shell->Calls, (std::vector<std::u16string>{P, u"pause 1000", P, u"pause 1000", P,
-                                                        u"pause 1000"}));
+  EXPECT_EQ(Shell->Calls,
+            (std::vector<std::u16string>{P, u"pause 1000", P, u"pause 1000", P, u"pause 1000"}));
   EXPECT_EQ(Events, (std::vector<int>{0, 1, -1, -1, -1, -1}));
 
   // A printer chosen during the run is selected for the copies and the default comes back.
@@ -211,8 +211,9 @@ TEST_F(Execute, PrintingCopiesOnTheTemplatesPrinter) {
     if (Nbr == 0) R->PrinterName = u"lab";
   });
   Render(u"x");
-  EXPECT_EQ(Shell->Calls, (std::vector<std::u16string>{u"select lab", u"print " + Out() + u" on lab",
-                                                        u"pause 1000", u"select office"}));
+  EXPECT_EQ(Shell->Calls,
+            (std::vector<std::u16string>{u"select lab", u"print " + Out() + u" on lab",
+                                         u"pause 1000", u"select office"}));
   // An unknown printer is a template error, backslashes removed; nothing is printed.
   Shell->Calls.clear();
   Rep.SetOnReportProcess([](DEZIDizezu2* R, int Nbr, bool&) {
@@ -235,9 +236,9 @@ TEST_F(Execute, AFailedPrintOffersToOpenTheReport) {
   Ui->Answers = {mrYes};
   Render(u"x");
   EXPECT_EQ(Ui->Dialogs, (std::vector<std::u16string>{u"^CError|^BCannot print file \"" + Out() +
-                                                       u"\".|Open file \"" + Out() + u"\"?"}));
+                                                      u"\".|Open file \"" + Out() + u"\"?"}));
   EXPECT_EQ(Shell->Calls, (std::vector<std::u16string>{u"print " + Out() + u" on office",
-                                                        u"open " + Out(), u"pause 1000"}));
+                                                       u"open " + Out(), u"pause 1000"}));
 }
 
 }  // namespace

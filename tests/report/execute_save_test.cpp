@@ -37,7 +37,9 @@ TEST_F(SaveReport, AppendingIsForTextTemplatesOnly) {
 }
 
 TEST_F(SaveReport, UnwritableOutputRaisesTheSaveMessage) {
-  const struct { std::string Path; } kCases[] = {
+  const struct {
+    std::string Path;
+  } kCases[] = {
       {Dir.File("no/such/folder/out.txt")},
       {Dir.Path().string()},  // a folder
       {""},
@@ -80,7 +82,8 @@ TEST_F(SaveReport, RetryQuestionUntilTheFolderExists) {
 
 TEST_F(SaveReport, AFailedWriteLeavesTheGoodReportInPlace) {
   Dir.Write("out.txt", "good report");
-  struct sigaction Ignore {}, Saved {};
+  struct sigaction Ignore {
+  }, Saved{};
   Ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &Ignore, &Saved);
   rlimit Old{};

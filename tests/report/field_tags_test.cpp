@@ -11,29 +11,34 @@ class FieldTags : public TRenderTest {
  protected:
   void SetUp() override {
     TRenderTest::SetUp();
-    Data = MakeDataSet({{u"Name", ftString},
-                        {u"Qty", ftInteger},
-                        {u"Price", ftFloat},
-                        {u"Paid", ftBoolean},
-                        {u"Born", ftDate},
-                        {u"At", ftTime},
-                        {u"Stamp", ftDateTime},
-                        {u"Note", ftMemo},
-                        {u"Path", ftString},
-                        {u"Empty", ftString},
-                        {u"Big", ftFloat}},
-                       {{u"Johnson", 42, 1234.5, true, u"1990-05-17", u"14:05:09",
-                         u"2024-01-15 09:42:00", u"line one\r\nline two", u"C:\\dir\\file",
-                         TVariant(), 1500.0},
-                        {u"Jo", 7, -0.5, false, u"2000-01-01", u"00:00", u"2024-02-03", u"x",
-                         u"a", TVariant(), 0.0}},
-                       u"Orders");
+    Data = MakeDataSet(
+        {{u"Name", ftString},
+         {u"Qty", ftInteger},
+         {u"Price", ftFloat},
+         {u"Paid", ftBoolean},
+         {u"Born", ftDate},
+         {u"At", ftTime},
+         {u"Stamp", ftDateTime},
+         {u"Note", ftMemo},
+         {u"Path", ftString},
+         {u"Empty", ftString},
+         {u"Big", ftFloat}},
+        {{u"Johnson", 42, 1234.5, true, u"1990-05-17", u"14:05:09", u"2024-01-15 09:42:00",
+          u"line one\r\nline two", u"C:\\dir\\file", TVariant(), 1500.0},
+         {u"Jo", 7, -0.5, false, u"2000-01-01", u"00:00", u"2024-02-03", u"x", u"a", TVariant(),
+          0.0}},
+        u"Orders");
   }
   TMemoryDataSet* Data = nullptr;
 };
 
 TEST_F(FieldTags, SplitFormatPartCutsFormatAndWidths) {
-  const struct { const char16_t* Tag; const char16_t* Rest; const char16_t* Format; int Left, Right; } kCases[] = {
+  const struct {
+    const char16_t* Tag;
+    const char16_t* Rest;
+    const char16_t* Format;
+    int Left, Right;
+  } kCases[] = {
       {u"A.Name", u"A.Name", u"", 0, 0},
       {u"A.Name:<20:", u"A.Name", u"", 20, 0},
       {u"A.Amount:>12:#,##0.00", u"A.Amount", u"#,##0.00", 0, 12},
@@ -57,23 +62,29 @@ TEST_F(FieldTags, SplitFormatPartCutsFormatAndWidths) {
 }
 
 TEST_F(FieldTags, ValuesByDataTypeAndFormat) {
-  const struct { const char16_t* Template; const char16_t* Report; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
       {u"\\\\A.#\\\\|\\\\A.##\\\\|\\\\A.#0\\\\|\\\\A.#2\\\\", u"1|2|Johnson|1234.5"},
       {u"\\\\A.Name:label\\\\|\\\\A.Price:LABEL\\\\", u"Customer|Price"},
-      {u"[\\\\A.Name:<10:\\\\][\\\\A.Name:>10:\\\\][\\\\A.Name:<5:\\\\]", u"[Johnson   ][   Johnson][Johns]"},
+      {u"[\\\\A.Name:<10:\\\\][\\\\A.Name:>10:\\\\][\\\\A.Name:<5:\\\\]",
+       u"[Johnson   ][   Johnson][Johns]"},
       {u"\\\\A.Price:#,##0.00\\\\|\\\\A.Price\\\\|\\\\A.Qty:000\\\\", u"1,234.50|1234.5|042"},
       {u"[\\\\A.Price:>12:#,##0.00\\\\]", u"[    1,234.50]"},
       {u"\\\\A.Paid:Yes;No\\\\|\\\\A.Paid:Yes\\\\|\\\\A.Paid\\\\", u"Yes|True|True"},
       {u"\\\\A.Born:dd.mm.yyyy\\\\|\\\\A.Born\\\\", u"17.05.1990|5/17/1990"},
       {u"\\\\A.At\\\\|\\\\A.At:hh:nn\\\\", u"2:05:09 PM|14:05"},
-      {u"\\\\A.Stamp\\\\|\\\\A.Stamp:yyyy-mm-dd hh:nn\\\\", u"1/15/2024 9:42:00 AM|2024-01-15 09:42"},
+      {u"\\\\A.Stamp\\\\|\\\\A.Stamp:yyyy-mm-dd hh:nn\\\\",
+       u"1/15/2024 9:42:00 AM|2024-01-15 09:42"},
       {u"\\\\A.Path\\\\|\\\\A.Path:|*\\\\", u"C:\\dir\\file|C:\\\\dir\\\\file"},
       {u"\\\\A.Name:LL-LLLLL\\\\", u"Jo-hnson"},
       {u"[\\\\A.Empty\\\\][\\\\A.Empty:<3:\\\\][\\\\A.Empty:label\\\\]", u"[][   ][Empty]"},
       {u"\\\\A.Note\\\\", u"line one\r\nline two"},
   };
   Data->Fields(0).SetDisplayLabel(u"Customer");
-  for (const auto& C : kCases) EXPECT_EQ(Render(C.Template, {Data}), C.Report) << ToUtf8(C.Template);
+  for (const auto& C : kCases)
+    EXPECT_EQ(Render(C.Template, {Data}), C.Report) << ToUtf8(C.Template);
 }
 
 TEST_F(FieldTags, DefaultFormatsComeAfterTheTagsAndTheFieldsOwn) {
@@ -88,7 +99,8 @@ TEST_F(FieldTags, DefaultFormatsComeAfterTheTagsAndTheFieldsOwn) {
             u"1234.500|1235|42.000|ano|17.05.1990|14.05|15.01.2024");
   Data->FieldByName(u"Price").SetDisplayFormat(u"#,##0.0");
   Data->FieldByName(u"Paid").SetDisplayValues(u"paid;open");
-  EXPECT_EQ(Render(u"\\\\A.Price\\\\|\\\\A.Price:0\\\\|\\\\A.Paid\\\\", {Data}), u"1,234.5|1235|paid");
+  EXPECT_EQ(Render(u"\\\\A.Price\\\\|\\\\A.Price:0\\\\|\\\\A.Paid\\\\", {Data}),
+            u"1,234.5|1235|paid");
 }
 
 TEST_F(FieldTags, LocaleSettingsShapeNumbersAndDates) {
@@ -107,7 +119,8 @@ TEST_F(FieldTags, ConvertScientificWritesAPowerOfTen) {
 }
 
 TEST_F(FieldTags, FieldsThatCannotBeReadBecomeMarkers) {
-  const std::u16string Template = u"\\\\A.Nope\\\\|\\\\A.#11\\\\|\\\\A.#x\\\\|\\\\B.Name\\\\|\\\\Z.#\\\\";
+  const std::u16string Template =
+      u"\\\\A.Nope\\\\|\\\\A.#11\\\\|\\\\A.#x\\\\|\\\\B.Name\\\\|\\\\Z.#\\\\";
   EXPECT_EQ(Render(Template, {Data}),
             u"?Nope?Field \"Nope\" not found.?|?#11?Field index 11 out of range (the dataset has "
             u"11 fields).?|?#x?'x' is not a valid integer value?|unknown dataset|unknown dataset");
@@ -127,7 +140,8 @@ TEST_F(FieldTags, FieldsThatCannotBeReadBecomeMarkers) {
   // A dataset that is not open, and one whose last move ran past the end.
   Texts->Close();
   EXPECT_EQ(Render(u"\\\\B.N\\\\|\\\\B.#\\\\", {Data, Texts}), u"closed dataset|closed dataset");
-  EXPECT_EQ(Render(u"\\\\last(A)\\\\\\\\next(A)\\\\[\\\\A.Name\\\\][\\\\A.#\\\\]", {Data}), u"[][]");
+  EXPECT_EQ(Render(u"\\\\last(A)\\\\\\\\next(A)\\\\[\\\\A.Name\\\\][\\\\A.#\\\\]", {Data}),
+            u"[][]");
 }
 
 TEST_F(FieldTags, LineBreaksBecomeParagraphMarksInRtf) {
@@ -141,15 +155,21 @@ TEST_F(FieldTags, MemoFormatsAndReplacements) {
   std::u16string Rtf = u"{\\rtf1\\ansi\\viewkind4\\uc1 \\pard First\\par\r\n Second\\par }\r\n";
   Rtf.append(2, u'\0');
   auto* Memos = MakeDataSet({{u"M", ftMemo}}, {{Rtf}, {u"a\tb=c\r\nX marks"}});
-  const struct { TMemoFormat Default; const char16_t* Template; const char16_t* Report; } kCases[] = {
+  const struct {
+    TMemoFormat Default;
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
       {mfAutoDetect, u"\\\\A.M\\\\", u"{\\rtf1\\ansi\\uc1 \\pard First\\par Second\\par }"},
       {mfAutoDetect, u"\\\\A.M:rtfline\\\\", u"{\\rtf1\\ansi\\uc1 \\pard First\\par Second}"},
-      {mfText, u"\\\\A.M\\\\", u"{\\rtf1\\ansi\\viewkind4\\uc1 \\pard First\\par\r\n Second\\par }\r\n"},
+      {mfText, u"\\\\A.M\\\\",
+       u"{\\rtf1\\ansi\\viewkind4\\uc1 \\pard First\\par\r\n Second\\par }\r\n"},
       {mfText, u"\\\\A.M:RTF\\\\", u"{\\rtf1\\ansi\\uc1 \\pard First\\par Second\\par }"},
       {mfRTFLine, u"\\\\A.M\\\\", u"{\\rtf1\\ansi\\uc1 \\pard First\\par Second}"},
       {mfPlain, u"\\\\A.M\\\\", u"First\r\n Second"},
       {mfAutoDetect, u"\\\\A.M:plain\\\\", u"First\r\n Second"},
-      {mfAutoDetect, u"\\\\A.M:other\\\\", u"{\\rtf1\\ansi\\viewkind4\\uc1 \\pard First\\par\r\n Second\\par }\r\n"},
+      {mfAutoDetect, u"\\\\A.M:other\\\\",
+       u"{\\rtf1\\ansi\\viewkind4\\uc1 \\pard First\\par\r\n Second\\par }\r\n"},
   };
   for (const auto& C : kCases) {
     Rep.SetDefaultMemoFormat(C.Default);
@@ -173,7 +193,9 @@ TEST_F(FieldTags, TxtCodePageConvertsFieldAndVariableValues) {
   Rep.SetTxtCodePage(1250);
   // The 1250 bytes of 'Ř' 'á' and 'č' arrive in the file unchanged, through a 1252 text.
   Render(u"\\\\A.N\\\\|\\\\Var\\\\|\u0161", {Czech});
-  EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "\xD8\xE1" "d|\xE8|\x9A");
+  EXPECT_EQ(ReadBytes(Dir.File("out.txt")),
+            "\xD8\xE1"
+            "d|\xE8|\x9A");
 }
 
 TEST_F(FieldTags, GetFieldTagValueReadsTheLastRunsDataSets) {

@@ -13,9 +13,9 @@ class IncludesInfo : public TRenderTest {
   void SetUp() override {
     TRenderTest::SetUp();
     Rep.SetReportFile(U16(Dir.File("template.txt")));
-    Names = MakeDataSet({{u"Name", ftString}, {u"Born", ftDate}, {u"Big", ftFloat}},
-                        {{u"x", u"2024-12-31", 1500.0}, {u"y", u"2024-01-02", 2.0},
-                         {u"z", u"2024-01-03", 3.0}});
+    Names = MakeDataSet(
+        {{u"Name", ftString}, {u"Born", ftDate}, {u"Big", ftFloat}},
+        {{u"x", u"2024-12-31", 1500.0}, {u"y", u"2024-01-02", 2.0}, {u"z", u"2024-01-03", 3.0}});
   }
   std::u16string Folder() const { return U16(Dir.Path().string()) + u"/"; }
   TMemoryDataSet* Names = nullptr;
@@ -32,17 +32,20 @@ TEST_F(IncludesInfo, InfoKeysAreAppliedAndStayAfterTheRun) {
   Render(u"\\\\INFO(FieldNotFoundValue=a=b)\\\\");
   EXPECT_EQ(Rep.FieldNotFoundValue(), u"a");
 
-  const struct { const char16_t* Value; bool On; } kScientific[] = {
-      {u"1", true}, {u"true", false}, {u"0", false}, {u" 1", false}, {u"", false}};
+  const struct {
+    const char16_t* Value;
+    bool On;
+  } kScientific[] = {{u"1", true}, {u"true", false}, {u"0", false}, {u" 1", false}, {u"", false}};
   for (const auto& C : kScientific) {
     Rep.SetConvertScientificFormat(!C.On);
     Render(std::u16string(u"\\\\info(ConvertScientificFormat=") + C.Value + u")\\\\");
     EXPECT_EQ(Rep.ConvertScientificFormat(), C.On) << ToUtf8(C.Value);
   }
 
-  Render(u"\\\\info(SetPrinterName=Office)\\\\\\\\info(DefaultCalcFormat=0.00)\\\\"
-         u"\\\\info(DefaultNumericFormat=#,##0)\\\\\\\\info(DefaultBooleanFormat=yes;no)\\\\"
-         u"\\\\info(DefaultTimeFormat=hh:nn)\\\\\\\\info(DefaultTimeFormat=hh)\\\\");
+  Render(
+      u"\\\\info(SetPrinterName=Office)\\\\\\\\info(DefaultCalcFormat=0.00)\\\\"
+      u"\\\\info(DefaultNumericFormat=#,##0)\\\\\\\\info(DefaultBooleanFormat=yes;no)\\\\"
+      u"\\\\info(DefaultTimeFormat=hh:nn)\\\\\\\\info(DefaultTimeFormat=hh)\\\\");
   EXPECT_EQ(Rep.PrinterName, u"Office");
   EXPECT_EQ(Rep.DefaultCalcFormat(), u"0.00");
   EXPECT_EQ(Rep.DefaultNumericFormat(), u"#,##0");
@@ -58,11 +61,13 @@ TEST_F(IncludesInfo, InfoLinesReachTheApplicationBeforeTheyAreApplied) {
   });
   EXPECT_EQ(Render(u"a\\\\info(Title=Monthly sales)\\\\b\\\\info(x)\\\\c"), u"abc");
   EXPECT_EQ(Seen, (TStrings{u"Title=Monthly sales", u"x"}));
-  EXPECT_EQ(Rep.ExtendedInfo(), (TStrings{u"Title=Monthly sales", u"x", u"FieldNotFoundValue=from handler"}));
+  EXPECT_EQ(Rep.ExtendedInfo(),
+            (TStrings{u"Title=Monthly sales", u"x", u"FieldNotFoundValue=from handler"}));
   EXPECT_EQ(Rep.FieldNotFoundValue(), u"from handler");
   // An empty info tag ends the reading: later ones stay in the text (a tag nobody handles).
   Rep.SetOnReadInfo(nullptr);
-  EXPECT_EQ(Render(u"a\\\\info(K=1)\\\\b\\\\info()\\\\c\\\\info(K=2)\\\\d"), u"abc\\\\info(K=2)\\\\d");
+  EXPECT_EQ(Render(u"a\\\\info(K=1)\\\\b\\\\info()\\\\c\\\\info(K=2)\\\\d"),
+            u"abc\\\\info(K=2)\\\\d");
   EXPECT_EQ(Rep.ExtendedInfo(), (TStrings{u"K=1"}));
 }
 
@@ -70,7 +75,9 @@ TEST_F(IncludesInfo, PathsAreResolvedAgainstTheTemplatesFolder) {
   std::filesystem::create_directories(Dir.Path() / "parts");
   Dir.Write("parts/head.txt", "head");
   Dir.Write("abs.txt", "abs");
-  const struct { std::u16string Tag, Report; } kCases[] = {
+  const struct {
+    std::u16string Tag, Report;
+  } kCases[] = {
       {u"\\\\insertrtffile(parts/head.txt)\\\\", u"head\r\n"},
       {u"\\\\InsertRtfFile(" + Folder() + u"abs.txt)\\\\", u"abs\r\n"},
       // Backslashes make a Windows-style path, used as written with "/" in their place.
@@ -79,20 +86,30 @@ TEST_F(IncludesInfo, PathsAreResolvedAgainstTheTemplatesFolder) {
        u"File \"" + Folder() + u"parts/none.txt\" not found."},
       {u"\\\\insertrtffile(none.txt)\\\\", u"File \"" + Folder() + u"none.txt\" not found."},
   };
-  for (const auto& C : kCases) EXPECT_EQ(Render(u"<" + C.Tag + u">"), u"<" + C.Report + u">") << ToUtf8(C.Tag);
+  for (const auto& C : kCases)
+    EXPECT_EQ(Render(u"<" + C.Tag + u">"), u"<" + C.Report + u">") << ToUtf8(C.Tag);
 }
 
 TEST_F(IncludesInfo, FilesAreReadAsLinesInTheirEncoding) {
   using namespace std::string_literals;
-  const struct { std::string Bytes; const char16_t* Text; } kCases[] = {
+  const struct {
+    std::string Bytes;
+    const char16_t* Text;
+  } kCases[] = {
       {"a\nb", u"a\r\nb\r\n"},
       {"a\rb\r\n", u"a\r\nb\r\n"},
       {"\n", u"\r\n"},
       {"", u""},
-      {"caf\xE9", u"caf\u00E9\r\n"},                 // no mark: the ANSI code page (1252)
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", u"caf\u00E9\r\n"},  // UTF-8 mark
-      {"\xFF\xFE" "c\0\xE9\0"s, u"c\u00E9\r\n"},          // UTF-16, little end first
-      {"\xFE\xFF" "\0c\0\xE9"s, u"c\u00E9\r\n"},          // UTF-16, big end first
+      {"caf\xE9", u"caf\u00E9\r\n"},  // no mark: the ANSI code page (1252)
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       u"caf\u00E9\r\n"},  // UTF-8 mark
+      {"\xFF\xFE"
+       "c\0\xE9\0"s,
+       u"c\u00E9\r\n"},  // UTF-16, little end first
+      {"\xFE\xFF"
+       "\0c\0\xE9"s,
+       u"c\u00E9\r\n"},  // UTF-16, big end first
   };
   for (const auto& C : kCases) {
     Dir.Write("f.txt", C.Bytes);
@@ -138,7 +155,8 @@ TEST_F(IncludesInfo, SelfInclusionStopsWithATemplateError) {
   EXPECT_NE(RenderError<TReportException>(u"\\\\insertrtffile(one.txt)\\\\").find(u"nests more"),
             std::u16string::npos);
   for (int I = 1; I < 32; ++I)
-    Dir.Write("l" + std::to_string(I) + ".txt", "\\\\insertrtffile(l" + std::to_string(I + 1) + ".txt)\\\\");
+    Dir.Write("l" + std::to_string(I) + ".txt",
+              "\\\\insertrtffile(l" + std::to_string(I + 1) + ".txt)\\\\");
   Dir.Write("l32.txt", "end");
   std::u16string Deepest = u"end\r\n";
   for (int I = 1; I < 32; ++I) Deepest += u"\r\n";

@@ -41,8 +41,8 @@ class MasterDetail : public TRenderTest {
                              "SELECT o.id, o.number, c.name AS customer, o.paid FROM orders o "
                              "JOIN customers c ON c.id = o.customer_id ORDER BY o.id",
                              u"Orders");
-    Lines = LoadSqliteQuery(FromUtf8(DbPath),
-                            "SELECT * FROM invoice_lines ORDER BY order_id, code", u"Lines");
+    Lines = LoadSqliteQuery(FromUtf8(DbPath), "SELECT * FROM invoice_lines ORDER BY order_id, code",
+                            u"Lines");
   }
 
   static inline std::string DbPath;
@@ -54,7 +54,8 @@ TEST_F(MasterDetail, TextTemplateWithTotalsConditionsAndWords) {
   const std::u16string Template =
       u"\\\\info(DefaultCalcFormat=0.00)\\\\Orders\r\n"
       u"\\\\scan(A);sep(--\r\n)\\\\\r\n"
-      u"\\\\A.number\\\\ \\\\A.customer\\\\\\\\iif(A.paid)\\\\ paid\\\\elseiif\\\\ open\\\\endiif\\\\\r\n"
+      u"\\\\A.number\\\\ \\\\A.customer\\\\\\\\iif(A.paid)\\\\ paid\\\\elseiif\\\\ "
+      u"open\\\\endiif\\\\\r\n"
       u"\\\\scan(B);nofirst;while(B.order_id = A.id);calc(Total=B.line_total)\\\\\r\n"
       u"  \\\\B.code\\\\ \\\\B.qty:>3:\\\\ \\\\B.line_total:0.00\\\\\r\n"
       u"\\\\endscan(B)\\\\\r\n"
@@ -110,7 +111,8 @@ TEST_F(MasterDetail, SectionOptionsOnTheDetail) {
       u"\\\\scan(B);nofirst;while(B.order_id = A.id)\\\\\\\\endscan(B)\\\\"
       u"\\\\endscan(A)\\\\";
   EXPECT_EQ(Render(Template, {Orders.get(), Lines.get()}),
-            u"1:[NBK-03],[PEN-01]\\line 2:[MUG-02],[CAL-06]\\line 3:[INK-04],[GFT-08]\\line 4:[GFT-08],[NBK-03]"
+            u"1:[NBK-03],[PEN-01]\\line 2:[MUG-02],[CAL-06]\\line 3:[INK-04],[GFT-08]\\line "
+            u"4:[GFT-08],[NBK-03]"
             u"\\line 5:[MUG-02],[STK-07]\\line 6:[][]");
 }
 
@@ -122,9 +124,11 @@ TEST_F(MasterDetail, RtfTemplateEscapesValuesAndKeepsItsCodes) {
       u"\\\\scan(A);noifempty;newpar\\\\{\\b \\\\A.customer\\\\}\\par \r\n"
       u"\\\\scan(B);nofirst;while(B.order_id = A.id);calc(Tot=B.line_total)\\\\"
       u"\\\\B.product\\\\\\tab \\\\B.line_total:#,##0.00\\\\\\line \r\n"
-      u"\\\\endscan(B)\\\\\\\\iif(Sum[Tot] > 100)\\\\\\i large\\i0 \\\\endiif\\\\\\\\endscan(A)\\\\}";
+      u"\\\\endscan(B)\\\\\\\\iif(Sum[Tot] > 100)\\\\\\i large\\i0 "
+      u"\\\\endiif\\\\\\\\endscan(A)\\\\}";
   const std::u16string Report = Render(Template, {Orders.get(), Lines.get()});
-  EXPECT_TRUE(Report.starts_with(u"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Arial;}}{\\b Alice Johnson}"))
+  EXPECT_TRUE(
+      Report.starts_with(u"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Arial;}}{\\b Alice Johnson}"))
       << ToUtf8(Report);
   EXPECT_NE(Report.find(u"{\\b Bo\\u345?ivoj Dvo\\u345?\\u225?k}\\par "
                         u"Canvas tote bag\\tab 15.75\\line Coffee mug \"Tagsift\"\\tab 34.00\\line "
@@ -134,8 +138,9 @@ TEST_F(MasterDetail, RtfTemplateEscapesValuesAndKeepsItsCodes) {
   EXPECT_NE(Report.find(u"pen\\tab 24.90\\line \\i large\\i0 \\par {\\b Zo\\u235? Martin}"),
             std::u16string::npos)
       << ToUtf8(Report);
-  EXPECT_TRUE(Report.ends_with(u"\\par {\\b Emma O'Brien}\\par Notebook A5, dotted\\tab 6.20\\line "
-                               u"Fountain pen\\tab 24.90\\line }"))
+  EXPECT_TRUE(
+      Report.ends_with(u"\\par {\\b Emma O'Brien}\\par Notebook A5, dotted\\tab 6.20\\line "
+                       u"Fountain pen\\tab 24.90\\line }"))
       << ToUtf8(Report);
 }
 
@@ -157,7 +162,8 @@ TEST_F(MasterDetail, CatalogueExampleEmbedsAndLinksPicturesAndBarcodes) {
   EXPECT_EQ(Count(Report, u"\\pngblip"), 3u + 8u);
   EXPECT_EQ(Count(Report, u"INCLUDEPICTURE"), 3u);
   for (const char* Name : {"A1_picture.png", "A2_picture.png", "A3_picture.png"}) {
-    EXPECT_NE(Report.find(u"INCLUDEPICTURE \"" + FromUtf8(Name) + u"\""), std::u16string::npos) << Name;
+    EXPECT_NE(Report.find(u"INCLUDEPICTURE \"" + FromUtf8(Name) + u"\""), std::u16string::npos)
+        << Name;
     // The 16-pixel pictures enlarged to 0.8 cm (30 pixels at 96 per inch).
     EXPECT_EQ(DecodePng(ReadBytes(Dir.File(Name))).Height(), 30) << Name;
   }

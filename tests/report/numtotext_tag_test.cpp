@@ -9,7 +9,9 @@ namespace {
 class NumToTextTag : public TRenderTest {};
 
 TEST_F(NumToTextTag, FormatChoosesCurrencyAndLanguage) {
-  const struct { const char16_t *Tag, *Format, *Words; } kCases[] = {
+  const struct {
+    const char16_t *Tag, *Format, *Words;
+  } kCases[] = {
       {u"numtotext(\"12\")", u"", u"dvanáct"},
       {u"numtotext(\"12.5\")", u"", u"dvanáct padesát haléřů"},
       {u"numtotext(\"12\")", u"long;;EN", u"Twelve Dollars"},
@@ -28,7 +30,8 @@ TEST_F(NumToTextTag, FormatChoosesCurrencyAndLanguage) {
       {u"numtotext(NoSuchName)", u";;EN", u"??"},
   };
   for (const auto& C : kCases)
-    EXPECT_EQ(Rep.ProcessNumToTextTag(C.Tag, C.Format), C.Words) << ToUtf8(C.Tag) << " " << ToUtf8(C.Format);
+    EXPECT_EQ(Rep.ProcessNumToTextTag(C.Tag, C.Format), C.Words)
+        << ToUtf8(C.Tag) << " " << ToUtf8(C.Format);
 }
 
 TEST_F(NumToTextTag, LocaleWithADecimalComma) {

@@ -25,12 +25,14 @@ TEST_F(PictureOffice, ReportOpensWithItsPictures) {
   Rep.SetTemplateFormat(tfRTF);
   Rep.SetOutputFile(U16(Dir.File("report.rtf")));
   Rep.SetVariables({u"Logo=" + U16(Dir.Write("logo.png", EncodePng(SampleBitmap(120, 80, true))))});
-  Render(u"{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0 Embedded: \\\\picture(Logo):insertinrtf\\\\\\par "
-         u"Linked: \\\\picture(Logo):w=60\\\\\\par "
-         u"Barcode: \\\\barcode(\"CODE39\"):type=Code39;showcode;insertinrtf;saveaspng\\\\\\par }");
+  Render(
+      u"{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0 Embedded: "
+      u"\\\\picture(Logo):insertinrtf\\\\\\par "
+      u"Linked: \\\\picture(Logo):w=60\\\\\\par "
+      u"Barcode: \\\\barcode(\"CODE39\"):type=Code39;showcode;insertinrtf;saveaspng\\\\\\par }");
   const std::string Folder = Dir.Path().string();
-  const std::string Convert = "cd '" + Folder + "' && HOME='" + Folder + "' timeout 120 " + Soffice +
-                              " --headless --convert-to ";
+  const std::string Convert = "cd '" + Folder + "' && HOME='" + Folder + "' timeout 120 " +
+                              Soffice + " --headless --convert-to ";
   ASSERT_EQ(std::system((Convert + "pdf report.rtf >/dev/null 2>&1").c_str()), 0);
   ASSERT_EQ(std::system((Convert + "png report.rtf >/dev/null 2>&1").c_str()), 0);
   // LibreOffice exits with 0 even when a filter is missing; the files themselves tell.

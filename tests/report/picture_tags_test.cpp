@@ -2,6 +2,8 @@
 // resolution, blip), the linked files (names, numbering, formats, the folder they stay in),
 // fields from memory, SQLite and CSV datasets, the application's bitmaps, and the failure
 // texts placed in the report.
+#include "report/picture_tags.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 
 #include "platform/bitmap.h"
 #include "platform/picture.h"
-#include "report/picture_tags.h"
 #include "tests/platform/picture_samples.h"
 #include "tests/report/picture_groups.h"
 #include "tests/report/render_fixture.h"
@@ -17,7 +18,9 @@
 namespace {
 
 using TPict = TPictGroup;
-std::vector<TPict> Picts(const std::u16string& Report) { return PictGroups(Report); }
+std::vector<TPict> Picts(const std::u16string& Report) {
+  return PictGroups(Report);
+}
 
 std::u16string Link(const std::string& Name) {
   return u"{\\field{\\*\\fldinst { INCLUDEPICTURE \"" + U16(Name) +
@@ -184,9 +187,10 @@ TEST_F(PictureTags, FailuresBecomeTheirTextInTheReport) {
   auto Ui = std::make_shared<TScriptedUi>();
   SetUiServices(Ui);
   const std::string Missing = Dir.File("missing.png");
-  Rep.SetVariables({u"Logo=" + U16(Missing), u"Empty=",
-                    u"Broken=" + U16(Dir.Write("broken.png", EncodePng(SampleBitmap(9, 9)).substr(0, 40))),
-                    u"Zero=" + U16(Dir.Write("zero.jpg", ""))});
+  Rep.SetVariables(
+      {u"Logo=" + U16(Missing), u"Empty=",
+       u"Broken=" + U16(Dir.Write("broken.png", EncodePng(SampleBitmap(9, 9)).substr(0, 40))),
+       u"Zero=" + U16(Dir.Write("zero.jpg", ""))});
   EXPECT_EQ(Render(u"\\\\picture(Logo)\\\\"), u"File \"" + U16(Missing) + u"\" not found.");
   EXPECT_EQ(Render(u"\\\\picture(Empty)\\\\"), u"Error in input parameters.");
   EXPECT_TRUE(Ui->Dialogs.empty());
@@ -292,7 +296,8 @@ TEST_F(PictureTags, FieldsFromSqliteAndCsv) {
   const std::string Db = Dir.File("pics.db");
   sqlite3* H = nullptr;
   ASSERT_EQ(sqlite3_open(Db.c_str(), &H), SQLITE_OK);
-  sqlite3_exec(H, "CREATE TABLE p(id INTEGER, photo BLOB, logo GRAPHIC)", nullptr, nullptr, nullptr);
+  sqlite3_exec(H, "CREATE TABLE p(id INTEGER, photo BLOB, logo GRAPHIC)", nullptr, nullptr,
+               nullptr);
   sqlite3_stmt* S = nullptr;
   sqlite3_prepare_v2(H, "INSERT INTO p VALUES(1, ?, ?)", -1, &S, nullptr);
   sqlite3_bind_blob(S, 1, Jpeg.data(), int(Jpeg.size()), SQLITE_STATIC);

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::u16string U(const char* S) { return std::u16string(S, S + std::char_traits<char>::length(S)); }
+std::u16string U(const char* S) {
+  return std::u16string(S, S + std::char_traits<char>::length(S));
+}
 
 // The decoding rule as written: the first "\'" of the whole text, again and again.
 std::u16string RefDecode(std::u16string T) {
@@ -17,9 +19,10 @@ std::u16string RefDecode(std::u16string T) {
     int V = 0;
     bool Ok = !Digits.empty();
     for (char16_t C : Digits) {
-      const int D = (C >= u'0' && C <= u'9') ? C - u'0'
+      const int D = (C >= u'0' && C <= u'9')   ? C - u'0'
                     : (C >= u'a' && C <= u'f') ? C - u'a' + 10
-                    : (C >= u'A' && C <= u'F') ? C - u'A' + 10 : -1;
+                    : (C >= u'A' && C <= u'F') ? C - u'A' + 10
+                                               : -1;
       if (D < 0) Ok = false;
       V = V * 16 + D;
     }
@@ -47,10 +50,18 @@ class RtfEncoding : public ::testing::Test {
 }  // namespace
 
 TEST_F(RtfEncoding, EncodesEveryUnitFrom128AsUnicodeEscape) {
-  const struct { std::u16string In; const char* Out; } kCases[] = {
-      {u"\u00e9", "\\u233?"},     {u"\u017d", "\\u381?"},   {u"A", "A"},
-      {u"\u20ac", "\\u8364?"},    {u"\ufffd", "\\u65533?"}, {u"\u0080", "\\u128?"},
-      {u"\\{}\r\n", "\\{}\r\n"},  {u"", ""},
+  const struct {
+    std::u16string In;
+    const char* Out;
+  } kCases[] = {
+      {u"\u00e9", "\\u233?"},
+      {u"\u017d", "\\u381?"},
+      {u"A", "A"},
+      {u"\u20ac", "\\u8364?"},
+      {u"\ufffd", "\\u65533?"},
+      {u"\u0080", "\\u128?"},
+      {u"\\{}\r\n", "\\{}\r\n"},
+      {u"", ""},
       {u"\U0001F600", "\\u55357?\\u56832?"},
   };
   for (const auto& C : kCases) EXPECT_EQ(Rep.EncodeRtfText(C.In), U(C.Out)) << C.Out;
@@ -59,7 +70,10 @@ TEST_F(RtfEncoding, EncodesEveryUnitFrom128AsUnicodeEscape) {
 }
 
 TEST_F(RtfEncoding, DecodesHexEscapesWithTheAnsiPage) {
-  const struct { const char* In; std::u16string Out; } kCases[] = {
+  const struct {
+    const char* In;
+    std::u16string Out;
+  } kCases[] = {
       {"caf\\'e9", u"caf\u00e9"},
       {"\\'00x", u"x"},
       {"\\'zzx", u"x"},
@@ -67,7 +81,7 @@ TEST_F(RtfEncoding, DecodesHexEscapesWithTheAnsiPage) {
       {"a\\'4", u"a\u0004"},
       {"\\'41\\'42", u"AB"},
       {"\\'80", u"\u20ac"},
-      {"\\'5c'41", u"A"},      // a decoded backslash forms a new escape with what follows
+      {"\\'5c'41", u"A"},        // a decoded backslash forms a new escape with what follows
       {"\\\\'27e9", u"\u00e9"},  // ...and so does a decoded apostrophe after a backslash
       {"\\'5c\\'2741", u"A"},
   };
@@ -80,8 +94,8 @@ TEST_F(RtfEncoding, DecodesHexEscapesWithTheAnsiPage) {
 }
 
 TEST_F(RtfEncoding, DecodingEqualsTheRuleOnRandomText) {
-  static const char* const kTokens[] = {"\\", "'", "\\'", "5c", "27", "e9", "4", "x", "00",
-                                        "\\'5c", "\\'27", "g"};
+  static const char* const kTokens[] = {"\\", "'", "\\'", "5c",    "27",    "e9",
+                                        "4",  "x", "00",  "\\'5c", "\\'27", "g"};
   std::mt19937 Rng(7);
   std::uniform_int_distribution<int> Pick(0, std::size(kTokens) - 1), Len(0, 25);
   for (int Round = 0; Round < 5000; ++Round) {

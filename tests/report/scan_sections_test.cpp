@@ -22,7 +22,10 @@ class ScanSections : public TRenderTest {
 
 TEST_F(ScanSections, OptionsShapeTheOutput) {
   // Dataset A has three records x, y, z; B two records p, q; C none.
-  const struct { const char16_t* Template; const char16_t* Report; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
       {u"\\\\scan(A);sep(, )\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", u"x, y, z"},
       {u"\\\\scan(A);newline;sep(x)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", u"xx\\line yx\\line z"},
       {u"\\\\scan(A);newpage;newpar\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", u"x\f\ry\f\rz"},
@@ -30,11 +33,14 @@ TEST_F(ScanSections, OptionsShapeTheOutput) {
       {u"\\\\scan(A);newcol;newline\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", u"x\\column y\\column z"},
       {u"\\\\scan(A);sep( | );\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", u"x | y | z"},
       // Header and footer.
-      {u"\\\\scan(A)\\\\H\\\\scanentry(A)\\\\[\\\\A.Name\\\\]\\\\scanfooter(A)\\\\F\\\\endscan(A)\\\\",
+      {u"\\\\scan(A)\\\\H\\\\scanentry(A)\\\\[\\\\A.Name\\\\]\\\\scanfooter(A)\\\\F\\\\endscan(A)"
+       u"\\\\",
        u"H[x][y][z]F"},
-      {u"\\\\scan(C)\\\\H\\\\scanentry(C)\\\\[\\\\C.Name\\\\]\\\\scanfooter(C)\\\\F\\\\endscan(C)\\\\",
+      {u"\\\\scan(C)\\\\H\\\\scanentry(C)\\\\[\\\\C.Name\\\\]\\\\scanfooter(C)\\\\F\\\\endscan(C)"
+       u"\\\\",
        u"HF"},
-      {u"<\\\\scan(C);noifempty\\\\H\\\\scanentry(C)\\\\R\\\\scanfooter(C)\\\\F\\\\endscan(C)\\\\\r\n>",
+      {u"<\\\\scan(C);noifempty\\\\H\\\\scanentry(C)\\\\R\\\\scanfooter(C)\\\\F\\\\endscan(C)"
+       u"\\\\\r\n>",
        u"<>"},
       // Row limits: padding rows after the records, with the pending separator.
       {u"\\\\scan(B);minrows(5);sep(,)\\\\[\\\\B.Name\\\\]\\\\endscan(B)\\\\", u"[p],[q],[],[],[]"},
@@ -55,7 +61,10 @@ TEST_F(ScanSections, OptionsShapeTheOutput) {
 }
 
 TEST_F(ScanSections, ConditionsSkipAndEnd) {
-  const struct { const char16_t* Template; const char16_t* Report; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
       // Skipped records get no separator and do not count toward maxrows.
       {u"\\\\scan(A);skipif(A.Qty = 0);sep(,)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", u"a,c,e"},
       {u"\\\\scan(A);skipif(A.Qty = 0);maxrows(2);sep(,)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\",
@@ -68,7 +77,8 @@ TEST_F(ScanSections, ConditionsSkipAndEnd) {
       {u"\\\\scan(A);calc(Total=A.Qty)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\=\\\\=Sum[Total]\\\\",
        u"abcde=9"},
   };
-  for (const auto& C : kCases) EXPECT_EQ(Render(C.Template, {People}), C.Report) << ToUtf8(C.Template);
+  for (const auto& C : kCases)
+    EXPECT_EQ(Render(C.Template, {People}), C.Report) << ToUtf8(C.Template);
 }
 
 TEST_F(ScanSections, SectionWithoutDatasetRepeatsUntilItsConditionTurnsFalse) {
@@ -133,8 +143,9 @@ TEST_F(ScanSections, RoutinesOnTheirOwn) {
   EXPECT_EQ(Before, u"abc");
   EXPECT_EQ(After, u"");
 
-  std::u16string_view Tag = u"\\\\scan(b);while( A.X = 1 );skipif(B.Y);sep( , );newline;newcol;"
-                            u"newpar;newpage;noifempty;nofirst;minrows(3);maxrows( 4 )\\\\\r\nrest";
+  std::u16string_view Tag =
+      u"\\\\scan(b);while( A.X = 1 );skipif(B.Y);sep( , );newline;newcol;"
+      u"newpar;newpage;noifempty;nofirst;minrows(3);maxrows( 4 )\\\\\r\nrest";
   const TScanInfo I = Rep.ParseScanTag(Tag);
   EXPECT_EQ(Tag, u"rest");
   EXPECT_EQ(I.DS, u"B");
@@ -148,14 +159,18 @@ TEST_F(ScanSections, RoutinesOnTheirOwn) {
 }
 
 TEST_F(ScanSections, MalformedSectionsAreTemplateErrors) {
-  const struct { const char16_t* Template; const char16_t* Detail; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Detail;
+  } kCases[] = {
       {u"\\\\scan(A)\\\\x", u"\"endscan(A)\" not found."},
       {u"\\\\scan()\\\\x\\\\endscan(A)\\\\", u"\"endscan()\" not found."},
       {u"\\\\scan(AB)\\\\x\\\\endscan(A)\\\\", u"Incorrect dataset \"scan(AB)\", (A..Z allowed)"},
       {u"\\\\scan(1)\\\\x\\\\endscan(A)\\\\", u"Incorrect dataset \"scan(1)\", (A..Z allowed)"},
       {u"\\\\scan(A);colour(red)\\\\x\\\\endscan(A)\\\\",
        u"Incorrect tag \"scan(A);colour(red)\"."},
-      {u"\\\\scan(A);maxrows(2)x\\\\x\\\\endscan(A)\\\\", u"Incorrect tag \"scan(A);maxrows(2)x\"."},
+      {u"\\\\scan(A);maxrows(2)x\\\\x\\\\endscan(A)\\\\",
+       u"Incorrect tag \"scan(A);maxrows(2)x\"."},
       {u"\\\\scan(A);(2)\\\\x\\\\endscan(A)\\\\", u"Incorrect tag \"scan(A);(2)\"."},
       // The ";" always ends an item, so it cannot be a separator.
       {u"\\\\scan(A);sep(;)\\\\x\\\\endscan(A)\\\\", u"Bracket error in function: \"sep(\"."},
@@ -175,12 +190,13 @@ TEST_F(ScanSections, SectionLimitStopsSectionsThatWouldNeverEnd) {
             u"Bad format of template file.\r\nSection \"scan();skipif(1 = 1)\" exceeded the limit "
             u"of 50 rows.");
   // Sections within the limit are untouched; the limit counts each section by itself.
-  EXPECT_EQ(Render(u"\\\\scan(A)\\\\\\\\scan(B)\\\\.\\\\endscan(B)\\\\\\\\endscan(A)\\\\",
-                   {Three, Two}),
-            u"......");
+  EXPECT_EQ(
+      Render(u"\\\\scan(A)\\\\\\\\scan(B)\\\\.\\\\endscan(B)\\\\\\\\endscan(A)\\\\", {Three, Two}),
+      u"......");
   Rep.MaxSectionRows = 3;
-  EXPECT_EQ(Render(u"\\\\scan(A)\\\\\\\\scan(B)\\\\.\\\\endscan(B)\\\\\\\\endscan(A)\\\\", {Two, Three}),
-            u"......");
+  EXPECT_EQ(
+      Render(u"\\\\scan(A)\\\\\\\\scan(B)\\\\.\\\\endscan(B)\\\\\\\\endscan(A)\\\\", {Two, Three}),
+      u"......");
 }
 
 TEST_F(ScanSections, EndlessSkippedSectionStaysAbortable) {

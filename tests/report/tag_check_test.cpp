@@ -33,7 +33,11 @@ class TagCheck : public ::testing::Test {
 
 TEST_F(TagCheck, ListsTagsAndSuspiciousOnes) {
   const struct {
-    const char* Name; std::string Content; bool Extract; TStrings Tags; TStrings Suspicious;
+    const char* Name;
+    std::string Content;
+    bool Extract;
+    TStrings Tags;
+    TStrings Suspicious;
   } kCases[] = {
       {"none.rtf", "{\\rtf1 plain text}", false, {}, {}},
       {"split.rtf", "{\\rtf1 \\\\na\\cf1 me}\\\\}", false, {u"na\\cf1 me}"}, {u"na\\cf1 me}"}},
@@ -44,13 +48,20 @@ TEST_F(TagCheck, ListsTagsAndSuspiciousOnes) {
       {"star.rtf", "\\\\*a\\\\", false, {}, {}},
       {"at.rtf", "\\\\@a\\\\", false, {}, {}},
       {"long.rtf", "\\\\" + std::string(251, 'x') + "\\\\", false, {}, {}},
-      {"limit.rtf", "\\\\" + std::string(250, 'x') + "\\\\", false, {U16(std::string(250, 'x'))}, {}},
+      {"limit.rtf",
+       "\\\\" + std::string(250, 'x') + "\\\\",
+       false,
+       {U16(std::string(250, 'x'))},
+       {}},
       // the end of a passed-over candidate opens the next tag
       {"reopen.rtf", "\\\\#a\\\\ \\\\*b\\\\", false, {u" "}, {}},
       {"empty.rtf", "a \\\\\\\\ b \\\\x\\\\ \\\\x\\\\", false, {u"", u"x", u"x"}, {}},
       {"crlf.rtf", "\\\\na\r\nme\\\\ \\\\a\nb\\\\", false, {u"name", u"a\nb"}, {}},
       {"crlf.txt", "\\\\na\r\nme\\\\", false, {u"na\r\nme"}, {}},
-      {"pict.txt", "\\\\a\\\\{\\pict \\\\b\\\\}\\\\c{\\b d\\\\", true, {u"a", u"c{\\b d"},
+      {"pict.txt",
+       "\\\\a\\\\{\\pict \\\\b\\\\}\\\\c{\\b d\\\\",
+       true,
+       {u"a", u"c{\\b d"},
        {u"c{\\b d"}},  // no extraction in a text template
       {"bin.rtf", "{\\pict\\bin4 {{{{}\\\\tag\\\\", false, {u"tag"}, {}},
       {"ansi.rtf", "\\\\\x80\\\\", false, {u"\u20ac"}, {}},
@@ -79,13 +90,22 @@ TEST_F(TagCheck, FailureStatesSayWhichListIsTouched) {
   TStrings Other;
   const std::string Bad = "\\\\x\\\\\r\n{\\pict {}\\\\y\\\\";
   const struct {
-    const char* Name; bool Missing; TStrings Tags; std::u16string RepStrAfter;
+    const char* Name;
+    bool Missing;
+    TStrings Tags;
+    std::u16string RepStrAfter;
     std::u16string Message;
   } kCases[] = {
       {"missing.rtf", true, {u"old"}, u"before", u""},
-      {"bad.rtf", false, {u"old"}, U16(Bad),  // the walk replaces nothing when it fails
+      {"bad.rtf",
+       false,
+       {u"old"},
+       U16(Bad),  // the walk replaces nothing when it fails
        u"Bad format of template file.\r\nIncorrect tag \"{pict\"."},
-      {"bad.txt", false, {u"x"}, U16(Bad),
+      {"bad.txt",
+       false,
+       {u"x"},
+       U16(Bad),
        u"Bad format of template file.\r\nIncorrect tag \"{pict\"."},
   };
   for (const auto& C : kCases) {
@@ -103,7 +123,8 @@ TEST_F(TagCheck, FailureStatesSayWhichListIsTouched) {
       EXPECT_EQ(E.Message(), C.Message);
     } catch (const Exception& E) {
       EXPECT_TRUE(C.Missing) << C.Name;
-      EXPECT_EQ(E.Message(), u"Cannot open file \"" + U16(Path) + u"\".\r\nFile not exist (probably).");
+      EXPECT_EQ(E.Message(),
+                u"Cannot open file \"" + U16(Path) + u"\".\r\nFile not exist (probably).");
     }
     EXPECT_EQ(All, C.Tags) << C.Name;
     EXPECT_EQ(Suspicious, TStrings{u"old"}) << C.Name;

@@ -10,28 +10,30 @@ class TagEvaluator : public TRenderTest {
  protected:
   void SetUp() override {
     TRenderTest::SetUp();
-    People = MakeDataSet({{u"Name", ftString},
-                          {u"Street", ftString},
-                          {u"Zip", ftString},
-                          {u"City", ftString},
-                          {u"Phone", ftString},
-                          {u"Mobile", ftString},
-                          {u"Code", ftString},
-                          {u"Qty", ftInteger}},
-                         {{u"jOHN smith", u"1 Main St", TVariant(), u"Springfield", u"555/1234",
-                           TVariant(), u"AB12CD", 3},
-                          {u"Bob", u"2 Elm St", u"12345", u"Shelbyville", TVariant(), u"777",
-                           u"XY", 0},
-                          {u"Cy", TVariant(), TVariant(), TVariant(), TVariant(), TVariant(),
-                           TVariant(), 7}},
-                         u"People");
+    People = MakeDataSet(
+        {{u"Name", ftString},
+         {u"Street", ftString},
+         {u"Zip", ftString},
+         {u"City", ftString},
+         {u"Phone", ftString},
+         {u"Mobile", ftString},
+         {u"Code", ftString},
+         {u"Qty", ftInteger}},
+        {{u"jOHN smith", u"1 Main St", TVariant(), u"Springfield", u"555/1234", TVariant(),
+          u"AB12CD", 3},
+         {u"Bob", u"2 Elm St", u"12345", u"Shelbyville", TVariant(), u"777", u"XY", 0},
+         {u"Cy", TVariant(), TVariant(), TVariant(), TVariant(), TVariant(), TVariant(), 7}},
+        u"People");
   }
   TMemoryDataSet* People = nullptr;
 };
 
 TEST_F(TagEvaluator, ValueTagsAndFunctions) {
   Rep.SetVariables({u"Company=\\\\A.Name\\\\ Ltd", u"Plain=just text", u"Sep=; "});
-  const struct { const char16_t* Template; const char16_t* Report; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
       {u"[\\\\A.Name\\\\]", u"[jOHN smith]"},
       {u"[\\\\ A.Name \\\\]", u"[jOHN smith]"},
       {u"[\\\\A.Qty:<4:\\\\]", u"[3   ]"},
@@ -75,17 +77,24 @@ TEST_F(TagEvaluator, ValueTagsAndFunctions) {
       {u"\\\\listallfields\\\\",
        u"\r\nA (People)\r\nName; Street; Zip; City; Phone; Mobile; Code; Qty; \r\n"},
   };
-  for (const auto& C : kCases) EXPECT_EQ(Render(C.Template, {People}), C.Report) << ToUtf8(C.Template);
+  for (const auto& C : kCases)
+    EXPECT_EQ(Render(C.Template, {People}), C.Report) << ToUtf8(C.Template);
 }
 
 TEST_F(TagEvaluator, DefvarStoresQuotedTextsAndEvaluatedValues) {
-  const struct { const char16_t* Template; std::vector<std::u16string> Variables; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    std::vector<std::u16string> Variables;
+  } kCases[] = {
       {u"\\\\defvar(Count, \"5\")\\\\", {u"Company=\\\\A.Name\\\\ Ltd", u"Count=5"}},
       {u"\\\\defvar(Count, 5)\\\\", {u"Company=\\\\A.Name\\\\ Ltd", u"Count="}},
       {u"\\\\defvar(Count)\\\\", {u"Company=\\\\A.Name\\\\ Ltd", u"Count="}},
-      {u"\\\\defvar(City, A.City)\\\\", {u"count=old", u"Company=\\\\A.Name\\\\ Ltd", u"City=Springfield"}},
-      {u"\\\\defvar(\"Q\", \"a\"\"b\")\\\\", {u"count=old", u"Company=\\\\A.Name\\\\ Ltd", u"\"Q\"=ab"}},
-      {u"\\\\defvar(Who, Company)\\\\", {u"count=old", u"Company=\\\\A.Name\\\\ Ltd", u"Who=jOHN smith Ltd"}},
+      {u"\\\\defvar(City, A.City)\\\\",
+       {u"count=old", u"Company=\\\\A.Name\\\\ Ltd", u"City=Springfield"}},
+      {u"\\\\defvar(\"Q\", \"a\"\"b\")\\\\",
+       {u"count=old", u"Company=\\\\A.Name\\\\ Ltd", u"\"Q\"=ab"}},
+      {u"\\\\defvar(Who, Company)\\\\",
+       {u"count=old", u"Company=\\\\A.Name\\\\ Ltd", u"Who=jOHN smith Ltd"}},
       {u"\\\\defvar(, 1)\\\\", {u"count=old", u"Company=\\\\A.Name\\\\ Ltd"}},
   };
   for (const auto& C : kCases) {
@@ -94,12 +103,16 @@ TEST_F(TagEvaluator, DefvarStoresQuotedTextsAndEvaluatedValues) {
     EXPECT_EQ(Rep.Variables(), C.Variables) << ToUtf8(C.Template);
   }
   // Defined variables are read by later tags of the same run.
-  EXPECT_EQ(Render(u"\\\\defvar(Nr, \"x\")\\\\[\\\\Nr\\\\]\\\\defvar(Nr, A.Qty)\\\\[\\\\Nr\\\\]", {People}),
+  EXPECT_EQ(Render(u"\\\\defvar(Nr, \"x\")\\\\[\\\\Nr\\\\]\\\\defvar(Nr, A.Qty)\\\\[\\\\Nr\\\\]",
+                   {People}),
             u"[x][3]");
 }
 
 TEST_F(TagEvaluator, NavigationMovesTheDataSetAndItsEndFlag) {
-  const struct { const char16_t* Template; const char16_t* Report; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
       {u"\\\\A.Name\\\\,\\\\next(A)\\\\\\\\A.Name\\\\", u"jOHN smith,Bob"},
       {u"\\\\last(A)\\\\\\\\A.Name\\\\,\\\\prev(a)\\\\\\\\A.Name\\\\", u"Cy,Bob"},
       {u"\\\\last(A)\\\\\\\\next(A)\\\\[\\\\A.Name\\\\]\\\\first(A)\\\\\\\\A.Name\\\\",
@@ -138,7 +151,8 @@ TEST_F(TagEvaluator, UserCalcEventsAnswerUnknownNames) {
   std::u16string Func;
   Asked.clear();
   Rep.SetOnUserCalcParams([&](DEZIDizezu2*, const std::u16string& FuncName,
-                              const std::vector<TVariant>& Params, TVariant& Result, bool& Replace) {
+                              const std::vector<TVariant>& Params, TVariant& Result,
+                              bool& Replace) {
     Func = FuncName;
     Got = Params;
     if (FuncName == u"Total") {
@@ -160,7 +174,10 @@ TEST_F(TagEvaluator, UserCalcEventsAnswerUnknownNames) {
 
 TEST_F(TagEvaluator, BadTagsRaiseTemplateErrors) {
   Rep.SetVariables({u"V=1"});
-  const struct { const char16_t* Template; const char16_t* Message; } kCases[] = {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Message;
+  } kCases[] = {
       {u"\\\\str_upper(A.Name\\\\", u"Bracket error in function: \"str_upper(A.Name\"."},
       {u"\\\\A.Name(\\\\", u"Bracket error in function: \"A.Name(\"."},
       {u"\\\\say \"hi\\\\", u"Bracket error in function: \"say \"hi\"."},
@@ -197,8 +214,7 @@ TEST_F(TagEvaluator, RtfTemplatesDecodeTagsAndEscapeValues) {
   // The tag's hex escape is decoded before the field is looked up; the value's characters
   // above 127 are escaped, its line break becomes a paragraph mark, braces and backslashes
   // stay.
-  EXPECT_EQ(Render(u"{\\rtf1 \\\\A.N\\'e1zev\\\\}", {Names}),
-            u"{\\rtf1 caf\\u233?\\par {x}\\}");
+  EXPECT_EQ(Render(u"{\\rtf1 \\\\A.N\\'e1zev\\\\}", {Names}), u"{\\rtf1 caf\\u233?\\par {x}\\}");
   // Formatting codes inside a tag move in front of it.
   EXPECT_EQ(Render(u"{\\rtf1 \\\\A.N\\'e1\\b zev\\\\}", {Names}),
             u"{\\rtf1 \\b caf\\u233?\\par {x}\\}");

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/RTFReport2.h"
 
 namespace {
 
-std::u16string U(const char* S) { return std::u16string(S, S + std::char_traits<char>::length(S)); }
+std::u16string U(const char* S) {
+  return std::u16string(S, S + std::char_traits<char>::length(S));
+}
 
 // ---- The rules as written (repeated searches, delete and insert), for comparison ----
 
@@ -118,12 +120,11 @@ bool FakeEval(const std::u16string& Content, std::u16string& Value) {
 
 std::u16string RandomText(std::mt19937& Rng, bool WithPictures) {
   static const char* const kTokens[] = {"\\\\", "\\\\", "\\\\", "a", "b", " ", "{", "}", "\\b ",
-                                        "\\cf1", "\\'e9", "\\'", "'", "\\", "\r\n", "\r", "\n",
-                                        "#", "*", "@", "x", "name", "\\\\\\",
+                                        "\\cf1", "\\'e9", "\\'", "'", "\\", "\r\n", "\r", "\n", "#",
+                                        "*", "@", "x", "name", "\\\\\\",
                                         // long enough to span the scanner's vector blocks
                                         "the quick brown fox jumps over the lazy dog"};
-  std::uniform_int_distribution<int> Pick(0, std::size(kTokens) - 1), Len(0, 40),
-      Pict(0, 30);
+  std::uniform_int_distribution<int> Pick(0, std::size(kTokens) - 1), Len(0, 40), Pict(0, 30);
   std::u16string S;
   for (int I = Len(Rng); I > 0; --I) {
     if (WithPictures && Pict(Rng) == 0) S += u"{\\pict";
@@ -146,7 +147,10 @@ class Scanner : public ::testing::Test {
 }  // namespace
 
 TEST_F(Scanner, CollectsTagsBetweenDoubledBackslashes) {
-  const struct { const char* Text; std::vector<std::u16string> Tags; } kCases[] = {
+  const struct {
+    const char* Text;
+    std::vector<std::u16string> Tags;
+  } kCases[] = {
       {"\\\\a\\\\\\\\b\\\\", {u"a", u"b"}},
       {"\\\\\\\\", {u""}},
       {"x \\\\\\a\\\\", {u"\\a"}},  // three backslashes: the tag starts at the first two
@@ -169,14 +173,18 @@ TEST_F(Scanner, TagLengthLimitIs250) {
 }
 
 TEST_F(Scanner, ExtractionMovesCodesInFrontOfTheTag) {
-  const struct { const char* Content; const char* Codes; const char* Rest; } kCases[] = {
+  const struct {
+    const char* Content;
+    const char* Codes;
+    const char* Rest;
+  } kCases[] = {
       {"fie}{\\cf1\\insrsid5 ld", "\\cf1\\insrsid5 ", "fie}{ld"},
       {"name}", "}", "name"},
       {"na{\\b me}", "\\b ", "na{me}"},
       {"caf\\'e9", "", "caf\\'e9"},
-      {"a\\b", "", "a\\b"},           // a code without a space stays
+      {"a\\b", "", "a\\b"},            // a code without a space stays
       {"a\\b c\\d", "\\b ", "ac\\d"},  // a code without a space stays, with all behind it
-      {"a\\", "", "a\\"},             // a backslash at the end starts no code
+      {"a\\", "", "a\\"},              // a backslash at the end starts no code
       {"\\b \\i x\\b0 y", "\\b \\i \\b0 ", "xy"},
   };
   for (const auto& C : kCases) {
@@ -198,8 +206,14 @@ TEST_F(Scanner, CollectWithExtractionRewritesTheTag) {
 }
 
 TEST_F(Scanner, FindDelimited) {
-  const struct { const char* Pattern; const char* Text; int Start; const char* Content; int Pos;
-                 const char* AfterDelete; } kCases[] = {
+  const struct {
+    const char* Pattern;
+    const char* Text;
+    int Start;
+    const char* Content;
+    int Pos;
+    const char* AfterDelete;
+  } kCases[] = {
       {"\\\\X\\\\", "ab\\\\tag\\\\cd", 0, "tag", 3, "abcd"},
       {"\\\\X\\\\", "ab\\\\tag\\\\cd", 4, "", 0, "ab\\\\tag\\\\cd"},
       {"\\\\X\\\\", "\\\\\\\\", 1, "", 1, ""},  // empty content, told apart by the position
@@ -223,9 +237,16 @@ TEST_F(Scanner, FindDelimited) {
 }
 
 TEST_F(Scanner, RemoveLineBreaksDeletesOnlyPairs) {
-  const struct { const char* In; const char* Out; } kCases[] = {
-      {"\\\\na\r\nme\\\\", "\\\\name\\\\"}, {"a\rb\nc", "a\rb\nc"}, {"\r\r\n\n", ""},
-      {"\n\r", "\n\r"}, {"", ""}, {"\r\n\r\nx\r", "x\r"},
+  const struct {
+    const char* In;
+    const char* Out;
+  } kCases[] = {
+      {"\\\\na\r\nme\\\\", "\\\\name\\\\"},
+      {"a\rb\nc", "a\rb\nc"},
+      {"\r\r\n\n", ""},
+      {"\n\r", "\n\r"},
+      {"", ""},
+      {"\r\n\r\nx\r", "x\r"},
   };
   for (const auto& C : kCases) {
     std::u16string S = U(C.In);
@@ -245,14 +266,18 @@ void LogAndMark(void* Data, DEZIDizezu2*, std::u16string& S) {
 }  // namespace
 
 TEST_F(Scanner, SegmentsSkipPictureGroups) {
-  const struct { const char* In; std::vector<std::u16string> Seen; const char* Out; } kCases[] = {
+  const struct {
+    const char* In;
+    std::vector<std::u16string> Seen;
+    const char* Out;
+  } kCases[] = {
       {"a{\\pict {x}\\\\b\\\\}c", {u"a", u"c"}, "[a]{\\pict {x}\\\\b\\\\}[c]"},
       {"", {u""}, "[]"},
       {"{\\pict}", {u"", u""}, "[]{\\pict}[]"},
       {"a{\\pict \\}}}b", {u"a", u"}}b"}, "[a]{\\pict \\}[}}b]"},  // escaped brace still counts
       {"{\\pict\\bin3 }}}x}y", {u"", u"y"}, "[]{\\pict\\bin3 }}}x}[y]"},  // raw bytes skipped
-      {"{\\pict\\bin2{{}z", {u"", u"z"}, "[]{\\pict\\bin2{{}[z]"},  // no delimiter space
-      {"{\\pict\\\\bin2 }}x", {u"", u"}x"}, "[]{\\pict\\\\bin2 }[}x]"},  // not a control word
+      {"{\\pict\\bin2{{}z", {u"", u"z"}, "[]{\\pict\\bin2{{}[z]"},        // no delimiter space
+      {"{\\pict\\\\bin2 }}x", {u"", u"}x"}, "[]{\\pict\\\\bin2 }[}x]"},   // not a control word
       {"{\\pict\\binary }x", {u"", u"x"}, "[]{\\pict\\binary }[x]"},
   };
   for (const auto& C : kCases) {
@@ -265,7 +290,10 @@ TEST_F(Scanner, SegmentsSkipPictureGroups) {
 }
 
 TEST_F(Scanner, PictureGroupWithoutEndIsTemplateErrorAndChangesNothing) {
-  const struct { const char* In; std::vector<std::u16string> Seen; } kCases[] = {
+  const struct {
+    const char* In;
+    std::vector<std::u16string> Seen;
+  } kCases[] = {
       {"a{\\pict {}", {u"a"}},
       {"a{\\pict}b{\\pict{", {u"a", u"b"}},
       {"{\\pict\\bin9 }", {u""}},  // binary data running past the end
@@ -287,8 +315,8 @@ TEST_F(Scanner, PictureGroupWithoutEndIsTemplateErrorAndChangesNothing) {
 TEST_F(Scanner, GrowingStretchesAreRebuiltInOrder) {
   std::u16string Text = u"ab{\\pict 1}{\\pict 2}c";
   TSegLog Log;
-  Rep.ForEachTextSegment(Text, [](void*, DEZIDizezu2*, std::u16string& S) { S += S + S + u"++"; },
-                         &Log);
+  Rep.ForEachTextSegment(
+      Text, [](void*, DEZIDizezu2*, std::u16string& S) { S += S + S + u"++"; }, &Log);
   EXPECT_EQ(Text, u"ababab++{\\pict 1}++{\\pict 2}ccc++");
 }
 
@@ -315,7 +343,8 @@ TEST_F(Scanner, ProcessTagsEqualsTheRulesOnRandomText) {
       ASSERT_EQ(Collect(Text, Extract), Expected) << Round;
       ASSERT_EQ(Tags, Want) << Round;
     }
-    ASSERT_EQ(Rep.ProcessTags(Text, tmEvaluate, false), RefProcessTags(Text, true, nullptr, FakeEval))
+    ASSERT_EQ(Rep.ProcessTags(Text, tmEvaluate, false),
+              RefProcessTags(Text, true, nullptr, FakeEval))
         << Round;
     std::u16string A = Text, B = Text;
     RefRemoveLineBreaks(A);
@@ -336,20 +365,25 @@ TEST_F(Scanner, SegmentWalkEqualsTheRulesOnRandomText) {
       std::u16string Want = Text;
       TStrings WantTags;
       std::pair<TStrings*, bool> Ctx(&WantTags, Extract);
-      const bool Ok = RefForEachTextSegment(Want, [](std::u16string& S, void*) {
-        RefRemoveLineBreaks(S);
-      }, nullptr) && RefForEachTextSegment(Want, [](std::u16string& S, void* D) {
-        auto* P = static_cast<std::pair<TStrings*, bool>*>(D);
-        S = RefProcessTags(S, P->second, P->first, nullptr);
-      }, &Ctx);
+      const bool Ok =
+          RefForEachTextSegment(
+              Want, [](std::u16string& S, void*) { RefRemoveLineBreaks(S); }, nullptr) &&
+          RefForEachTextSegment(
+              Want,
+              [](std::u16string& S, void* D) {
+                auto* P = static_cast<std::pair<TStrings*, bool>*>(D);
+                S = RefProcessTags(S, P->second, P->first, nullptr);
+              },
+              &Ctx);
       std::u16string Got = Text;
       Tags.clear();
       Rep.FTagList = &Tags;
       bool GotOk = true;
       try {
         Rep.ForEachTextSegment(Got, DEZIDizezu2::RemoveLineBreaks, nullptr);
-        Rep.ForEachTextSegment(Got, Extract ? DEZIDizezu2::CollectTagsExtracting
-                                            : DEZIDizezu2::CollectTagsPlain, nullptr);
+        Rep.ForEachTextSegment(
+            Got, Extract ? DEZIDizezu2::CollectTagsExtracting : DEZIDizezu2::CollectTagsPlain,
+            nullptr);
       } catch (const TReportException&) {
         GotOk = false;
       }

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 
-inline std::u16string U16(const std::string& S) { return std::u16string(S.begin(), S.end()); }
+inline std::u16string U16(const std::string& S) {
+  return std::u16string(S.begin(), S.end());
+}
 
 // A folder removed with its contents at the end of the test.
 class TTempDir {

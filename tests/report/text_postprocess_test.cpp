@@ -20,8 +20,8 @@ class TextPostprocess : public TRenderTest {
     Rep.FormatText(Word, Formats, Whole, From, To);
     return std::exchange(Rep.RepStr, {});
   }
-  std::u16string Replace(std::u16string Text, const char16_t* Old, const char16_t* New,
-                         bool Whole, const char16_t* From = u"", const char16_t* To = u"") {
+  std::u16string Replace(std::u16string Text, const char16_t* Old, const char16_t* New, bool Whole,
+                         const char16_t* From = u"", const char16_t* To = u"") {
     Rep.RepStr = std::move(Text);
     Rep.ReplaceText(Old, New, Whole, From, To);
     return std::exchange(Rep.RepStr, {});
@@ -29,14 +29,20 @@ class TextPostprocess : public TRenderTest {
 };
 
 TEST_F(TextPostprocess, FormatTextWrapsEveryMatchKeepingItsCase) {
-  const struct { const char16_t *Text, *Word; TRTFTextFormats Formats; bool Whole; const char16_t* Result; } kCases[] = {
+  const struct {
+    const char16_t *Text, *Word;
+    TRTFTextFormats Formats;
+    bool Whole;
+    const char16_t* Result;
+  } kCases[] = {
       {u"Total: 5", u"total", kBold, false, u"\\b Total\\b0 : 5"},
-      {u"x TOTAL", u"Total", kBold | kItalic | kUnderline, false, u"x \\b \\i \\ul TOTAL\\b0 \\i0 \\ul0 "},
+      {u"x TOTAL", u"Total", kBold | kItalic | kUnderline, false,
+       u"x \\b \\i \\ul TOTAL\\b0 \\i0 \\ul0 "},
       {u"ab", u"a", 0, false, u"ab"},  // no formats: empty codes
       {u"summary sum (sum) sum", u"sum", kItalic, true,
        u"summary \\i sum\\i0  (\\i sum\\i0 ) \\i sum\\i0 "},
       {u"sum", u"sum", kItalic, true, u"\\i sum\\i0 "},
-      {u"{sum}", u"sum", kItalic, true, u"{sum}"},       // braces are no delimiters
+      {u"{sum}", u"sum", kItalic, true, u"{sum}"},            // braces are no delimiters
       {u"sum:x\tsum", u"sum", kItalic, true, u"sum:x\tsum"},  // nor are colon and tab
       {u"a_sum_b", u"sum", kItalic, true, u"a_\\i sum\\i0 _b"},
       {u"", u"sum", kBold, false, u""},
@@ -46,10 +52,15 @@ TEST_F(TextPostprocess, FormatTextWrapsEveryMatchKeepingItsCase) {
 }
 
 TEST_F(TextPostprocess, ReplaceTextWithNotationRangesAndWholeWords) {
-  const struct { const char16_t *Text, *Old, *New; bool Whole; const char16_t *From, *To, *Result; } kCases[] = {
+  const struct {
+    const char16_t *Text, *Old, *New;
+    bool Whole;
+    const char16_t *From, *To, *Result;
+  } kCases[] = {
       {u"area m2", u"m2", u"m\\^2", false, u"", u"", u"area m\\super 2\\nosupersub "},
       {u"H2O", u"H2O", u"H\\_2\\=O", false, u"", u"", u"H\\sub 2\\nosupersub O"},
-      {u"x", u"x", u"a\\^b\\=c\\_d", false, u"", u"", u"a\\super b\\nosupersub c\\sub d\\nosupersub "},
+      {u"x", u"x", u"a\\^b\\=c\\_d", false, u"", u"",
+       u"a\\super b\\nosupersub c\\sub d\\nosupersub "},
       {u"x", u"x", u"\\^1\\^2", false, u"", u"", u"\\super 1\\^2\\nosupersub "},
       {u"aaa", u"a", u"aa", false, u"", u"", u"aaaaaa"},
       {u"AbAb", u"ab", u"", false, u"", u"", u""},

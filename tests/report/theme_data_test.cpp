@@ -1,3 +1,5 @@
+#include "report/theme_data.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 #include <iterator>
 
 #include "platform/exception.h"
-#include "report/theme_data.h"
 #include "tests/report/test_files.h"
 
 namespace {
@@ -22,7 +23,11 @@ ino_t Inode(const std::string& Path) {
 
 TEST(ThemeData, CutsAtTheFirstMarkerOnTheBytes) {
   const std::string Head = std::string("{\\rtf1\\ansi \x81\x00\xff\xe9 text\r\n", 20);
-  const struct { std::string In; bool Removed; std::string Out; } kCases[] = {
+  const struct {
+    std::string In;
+    bool Removed;
+    std::string Out;
+  } kCases[] = {
       {Head + "{\\*\\themedata 504b}{\\*\\colorschememapping 3c}}", true, Head + "}"},
       {Head + "{\\*\\themedata 1}{\\*\\themedata 2}}", true, Head + "}"},
       {Head + "{\\*\\THEMEDATA 1}}", false, Head + "{\\*\\THEMEDATA 1}}"},
@@ -44,7 +49,11 @@ TEST(ThemeData, CutsAtTheFirstMarkerOnTheBytes) {
 }
 
 TEST(ThemeData, BackupIsMadeFirstAndReplacesAnOldOne) {
-  const struct { const char* Name; const char* Backup; std::string Content; } kCases[] = {
+  const struct {
+    const char* Name;
+    const char* Backup;
+    std::string Content;
+  } kCases[] = {
       {"a.rtf", "a.bup", "{x{\\*\\themedata 1}}"},
       {"a", "a.bup", "{no theme data}"},
       {"b.x.rtf", "b.x.bup", "{x}"},
@@ -102,6 +111,7 @@ TEST(ThemeData, FailuresRaiseTheirMessages) {
   EXPECT_TRUE(Raised);
   EXPECT_EQ(ReadBytes(P), Original);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
-                          std::filesystem::directory_iterator{}), 1)
+                          std::filesystem::directory_iterator{}),
+            1)
       << "no temporary file is left behind";
 }
