@@ -3,12 +3,14 @@
 #include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
 
@@ -19,6 +21,7 @@ struct TCheckOptions {
   std::string Format = "text";
   std::string TemplateFormat = "auto";
   int CodePage = 0;
+  std::optional<uint64_t> MaxInputSize;
   std::vector<std::string> Files;
 };
 
@@ -45,6 +48,7 @@ bool CheckFile(const TCheckOptions& O, const std::string& File, TStrings& Tags,
 
 int RunCheck(const TCheckOptions& O) {
   if (O.CodePage) SetAnsiCodePage(O.CodePage);
+  if (O.MaxInputSize) SetMaxInputSizeForAll(*O.MaxInputSize);
   bool AnyFailed = false, AnySuspicious = false;
   const bool Json = O.Format == "json";
   nlohmann::json Files = nlohmann::json::array();
@@ -100,6 +104,8 @@ void Setup(CLI::App& Root, int& ExitCode) {
   Cmd->add_option("--template-format", O->TemplateFormat,
                   "auto (default: .txt files are text templates), rtf or text")
       ->check(CLI::IsMember({"auto", "rtf", "text"}));
+  Cmd->add_option("--max-input-size", O->MaxInputSize,
+                  "Refuse a template larger than BYTES (default 1 GiB)");
   Cmd->add_option("--codepage", O->CodePage,
                   "Windows code page the files are read with (default: from the locale, else 1252)")
       ->check([](const std::string& V) -> std::string {

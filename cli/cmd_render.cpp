@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "data/dataset.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
@@ -33,6 +34,9 @@ struct TRenderOptions {
   std::optional<std::string> Printer;
   std::optional<int> Copies;
   std::optional<int> MaxSectionRows;
+  std::optional<uint64_t> MaxInputSize, MaxReportSize;
+  std::optional<double> QueryTimeout;
+  std::optional<int> MaxNestingDepth;
 };
 
 TMemoFormat MemoFormatFromName(const std::string& Name) {
@@ -70,6 +74,8 @@ void Configure(DEZIDizezu2& Rep, const TRenderOptions& O) {
   Rep.SetActionAfter(O.Print ? aaPrint : O.Open ? aaShow : aaNone);
   if (O.Copies) Rep.PrintCopies = uint8_t(*O.Copies);
   if (O.MaxSectionRows) Rep.MaxSectionRows = *O.MaxSectionRows;
+  if (O.MaxReportSize) Rep.MaxReportSize = *O.MaxReportSize;
+  if (O.MaxNestingDepth) Rep.MaxNestingDepth = *O.MaxNestingDepth;
   if (O.Printer) {
     // The run empties PrinterName as it starts and the template may name a printer; the
     // command line has the last word, just before the report is printed.
@@ -83,7 +89,9 @@ void Configure(DEZIDizezu2& Rep, const TRenderOptions& O) {
 int RunRender(const TRenderOptions& O) {
   try {
     if (O.CodePage) SetAnsiCodePage(*O.CodePage);
+    if (O.MaxInputSize) SetMaxInputSizeForAll(*O.MaxInputSize);
     TDataSources Sources;
+    if (O.QueryTimeout) Sources.SetQueryTimeout(*O.QueryTimeout);
     for (const std::string& C : O.Csv) Sources.AddCsv(C);
     for (const std::string& J : O.Json) Sources.AddJson(J);
     for (const std::string& Q : O.Queries) Sources.AddQuery(Q);
@@ -185,6 +193,18 @@ void Setup(CLI::App& Root, int& ExitCode) {
   Cmd->add_option("--max-section-rows", O->MaxSectionRows,
                   "Stop with an error when one scan section passes over more than N records "
                   "(written or skipped); guards sections that never end (default 0: no limit)")
+      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+  Cmd->add_option("--max-input-size", O->MaxInputSize,
+                  "Refuse any template, included file, data file or picture larger than BYTES "
+                  "(default: 1 GiB for templates, 2 GiB for data, 256 MiB for pictures)");
+  Cmd->add_option("--max-report-size", O->MaxReportSize,
+                  "Stop when the report grows past N characters (default 1073741824; 0: no "
+                  "limit)");
+  Cmd->add_option("--query-timeout", O->QueryTimeout,
+                  "Stop a query that runs longer than SECONDS (default 600; 0: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  Cmd->add_option("--max-nesting-depth", O->MaxNestingDepth,
+                  "Stop when scan sections nest deeper than N levels (default 256; 0: no limit)")
       ->check(CLI::Range(0, std::numeric_limits<int>::max()));
   Cmd->callback([O, &ExitCode] { ExitCode = RunRender(*O); });
 }

@@ -203,7 +203,8 @@ std::unique_ptr<TMemoryDataSet> ParseCsvDataSet(std::string_view Text,
 }
 
 std::unique_ptr<TMemoryDataSet> LoadCsvDataSet(const std::u16string& Path) {
-  std::optional<std::string> Text = ReadWholeFile(Path);
-  if (!Text) throw EDataSetError("Cannot open file \"" + ToUtf8(Path) + "\".");
+  std::string Reason;
+  std::optional<std::string> Text = ReadWholeFile(Path, TInputKind::Data, &Reason);
+  if (!Text) throw EDataSetError("Cannot open file \"" + ToUtf8(Path) + "\".\n" + Reason);
   return ParseCsv(*Text, FolderOf(Path), StemOf(Path), ToUtf8(Path));
 }

@@ -46,7 +46,7 @@ void TDataSources::Open() {
         case skQuery:
           if (FDatabase.empty()) throw EDataSetError("a query needs a database file.");
           FSlots[size_t(S.Letter)] =
-              LoadSqliteQuery(FDatabase, S.Value, u"Query" + FromUtf8(Letter));
+              LoadSqliteQuery(FDatabase, S.Value, u"Query" + FromUtf8(Letter), FQueryTimeout);
           break;
       }
     } catch (const EDataSetError& E) {

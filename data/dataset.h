@@ -297,10 +297,20 @@ std::unique_ptr<TMemoryDataSet> ParseJsonDataSet(std::string_view Text,
                                                  std::u16string Name = u"JSON");
 
 // The rows of one SQL query against a SQLite database file, opened read-only. The query is
-// run as the caller wrote it; declared column types decide the field types.
+// run as the caller wrote it; declared column types decide the field types. A query that
+// runs longer than TimeoutSeconds (0: no limit) is stopped with an EDataSetError naming the
+// limit; the default is far beyond any report's query.
+constexpr double kDefaultQueryTimeout = 600;
 std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath,
                                                 const std::string& Sql,
-                                                std::u16string Name = u"Query");
+                                                std::u16string Name = u"Query",
+                                                double TimeoutSeconds = kDefaultQueryTimeout);
+
+// Blob and graphic cells of CSV and JSON data name files in the data file's folder or below
+// it, by relative names. An application that wants more sets other folders here (absolute
+// paths): files below them may be named too, by absolute path or relative to the data file.
+// None by default.
+void SetBlobFileRoots(std::vector<std::u16string> Roots);
 
 // Data sources as the command line names them: "L=FILE" for CSV and JSON, "L=SQL" for queries
 // against one database file; L is a letter A to Z. Letters without a source stay empty.
@@ -311,6 +321,8 @@ class TDataSources {
   void AddJson(std::string_view LetterAndFile);
   void AddQuery(std::string_view LetterAndSql);
   void SetDatabase(const std::u16string& Path) { FDatabase = Path; }
+  // Time limit of each query in seconds; 0 for none.
+  void SetQueryTimeout(double Seconds) { FQueryTimeout = Seconds; }
 
   // Loads every source. Queries need a database. Raises EDataSetError naming the letter.
   void Open();
@@ -328,5 +340,6 @@ class TDataSources {
 
   std::vector<TSource> FSources;
   std::u16string FDatabase;
+  double FQueryTimeout = kDefaultQueryTimeout;
   std::vector<std::unique_ptr<TDataSet>> FSlots;
 };

@@ -2,6 +2,10 @@
 // types, or {"fields":[{"name":..,"type":..}],"rows":[...]} with declared types and rows as
 // arrays or objects.
 #include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "data/dataset.h"
 #include "data/value_text.h"
@@ -10,7 +14,44 @@
 
 namespace {
 
-using TJson = nlohmann::ordered_json;
+// Objects as sorted maps: an insertion-ordered map looks keys up one by one, which makes an
+// object with many fields quadratic to parse. The order of a row's keys, which decides the
+// order of the fields, is taken in a separate pass (TKeyOrder).
+using TJson = nlohmann::json;
+
+// The keys of the objects directly inside a top-level array, in the order they first appear.
+class TKeyOrder : public nlohmann::json_sax<TJson> {
+ public:
+  std::vector<std::string> Keys;
+
+  bool key(string_t& K) override {
+    if (FDepth == 2 && FTopIsArray && FSeen.insert(K).second) Keys.push_back(K);
+    return true;
+  }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_object() override { return --FDepth, true; }
+  bool end_array() override { return --FDepth, true; }
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool Open(bool Array) {
+    if (FDepth++ == 0) FTopIsArray = Array;
+    return true;
+  }
+  int FDepth = 0;
+  bool FTopIsArray = false;
+  std::unordered_set<std::string> FSeen;
+};
 
 class TJsonLoader {
  public:
@@ -27,7 +68,11 @@ class TJsonLoader {
       Fail("invalid JSON: " + (Close == std::string::npos ? Msg : Msg.substr(Close + 2)));
     }
     try {
-      if (Doc.is_array()) return LoadObjects(Doc, std::move(Name));
+      if (Doc.is_array()) {
+        TKeyOrder Order;
+        TJson::sax_parse(Text.begin(), Text.end(), &Order);
+        return LoadObjects(Doc, Order.Keys, std::move(Name));
+      }
       if (Doc.is_object() && Doc.contains("fields") && Doc.contains("rows"))
         return LoadTyped(Doc, std::move(Name));
     } catch (const TJson::exception& E) {
@@ -55,23 +100,22 @@ class TJsonLoader {
   }
 
   // Array of objects: fields in the order their names first appear, types from the values.
-  std::unique_ptr<TMemoryDataSet> LoadObjects(const TJson& Rows, std::u16string Name) {
+  std::unique_ptr<TMemoryDataSet> LoadObjects(const TJson& Rows,
+                                              const std::vector<std::string>& Keys,
+                                              std::u16string Name) {
     std::vector<TFieldDef> Defs;
-    std::vector<std::string> Keys;
-    std::vector<bool> Typed;
+    std::vector<bool> Typed(Keys.size(), false);
     std::unordered_map<std::string, size_t> Index;
+    for (const std::string& Key : Keys) {
+      Index.emplace(Key, Defs.size());
+      Defs.push_back({FromUtf8(Key), ftString});
+    }
     for (size_t R = 0; R < Rows.size(); ++R) {
       const TJson& Row = Rows[R];
       if (!Row.is_object())
         Fail("row " + std::to_string(R + 1) + " is " + KindName(Row) + ", not an object");
       for (const auto& [Key, V] : Row.items()) {
-        auto [It, Added] = Index.emplace(Key, Defs.size());
-        if (Added) {
-          Defs.push_back({FromUtf8(Key), ftString});
-          Keys.push_back(Key);
-          Typed.push_back(false);
-        }
-        size_t F = It->second;
+        const size_t F = Index.at(Key);
         if (V.is_null()) continue;
         TFieldType T = V.is_string()         ? ftString
                        : V.is_boolean()      ? ftBoolean
@@ -240,8 +284,9 @@ std::unique_ptr<TMemoryDataSet> ParseJsonDataSet(std::string_view Text,
 }
 
 std::unique_ptr<TMemoryDataSet> LoadJsonDataSet(const std::u16string& Path) {
-  std::optional<std::string> Text = ReadWholeFile(Path);
-  if (!Text) throw EDataSetError("Cannot open file \"" + ToUtf8(Path) + "\".");
+  std::string Reason;
+  std::optional<std::string> Text = ReadWholeFile(Path, TInputKind::Data, &Reason);
+  if (!Text) throw EDataSetError("Cannot open file \"" + ToUtf8(Path) + "\".\n" + Reason);
   TJsonLoader Loader(FolderOf(Path), ToUtf8(Path));
   return Loader.Load(*Text, StemOf(Path));
 }

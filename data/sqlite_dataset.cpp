@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "data/dataset.h"
@@ -78,8 +79,8 @@ constexpr double kUnixEpochDay = 25569;         // 1970-01-01 as a day number
 
 class TSqliteQuery {
  public:
-  TSqliteQuery(const std::u16string& Path, const std::string& Sql)
-      : FPath(ToUtf8(Path)), FSql(Sql) {
+  TSqliteQuery(const std::u16string& Path, const std::string& Sql, double TimeoutSeconds)
+      : FPath(ToUtf8(Path)), FSql(Sql), FTimeout(TimeoutSeconds) {
     try {
       Prepare();
     } catch (...) {
@@ -93,6 +94,20 @@ class TSqliteQuery {
     if (sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
       throw EDataSetError("Cannot open database \"" + FPath + "\": " + DbMessage() + ".");
     sqlite3_busy_timeout(FDb, 5000);
+    if (FTimeout > 0) {
+      FDeadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(FTimeout));
+      // Every few thousand virtual machine steps; a non-zero answer interrupts the query.
+      sqlite3_progress_handler(
+          FDb, 10000,
+          [](void* Self) {
+            return std::chrono::steady_clock::now() > static_cast<TSqliteQuery*>(Self)->FDeadline
+                       ? 1
+                       : 0;
+          },
+          this);
+    }
     const char* Tail = nullptr;
     if (sqlite3_prepare_v2(FDb, FSql.data(), int(FSql.size()), &FStmt, &Tail) != SQLITE_OK)
       Fail(DbMessage());
@@ -120,6 +135,9 @@ class TSqliteQuery {
     int Rc = sqlite3_step(FStmt);
     if (Rc == SQLITE_ROW) return true;
     if (Rc == SQLITE_DONE) return false;
+    if (Rc == SQLITE_INTERRUPT && FTimeout > 0)
+      Fail("the query ran longer than the query time limit of " + PlainNumberText(FTimeout) +
+           " seconds");
     Fail(DbMessage());
   }
   void Rewind() { sqlite3_reset(FStmt); }
@@ -132,6 +150,8 @@ class TSqliteQuery {
   std::string DbMessage() const { return FDb ? sqlite3_errmsg(FDb) : "out of memory"; }
 
   std::string FPath, FSql;
+  double FTimeout;
+  std::chrono::steady_clock::time_point FDeadline;
   sqlite3* FDb = nullptr;
   sqlite3_stmt* FStmt = nullptr;
 };
@@ -195,8 +215,9 @@ void AddSqlValue(TMemoryDataSet& DS, TFieldType Type, sqlite3_stmt* S, int C) {
 }  // namespace
 
 std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath,
-                                                const std::string& Sql, std::u16string Name) {
-  TSqliteQuery Q(DatabasePath, Sql);
+                                                const std::string& Sql, std::u16string Name,
+                                                double TimeoutSeconds) {
+  TSqliteQuery Q(DatabasePath, Sql, TimeoutSeconds);
   sqlite3_stmt* S = Q.Stmt();
   int Count = sqlite3_column_count(S);
   std::vector<TFieldDef> Defs(static_cast<size_t>(Count));

@@ -1,9 +1,13 @@
 #include "data/value_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/utf.h"
@@ -266,11 +270,60 @@ void AddValueFromText(TMemoryDataSet& DS, TFieldType Type, std::string_view Utf8
   }
 }
 
+namespace {
+
+std::mutex& RootsMutex() {
+  static std::mutex M;
+  return M;
+}
+
+std::vector<std::u16string>& Roots() {
+  static std::vector<std::u16string> R;
+  return R;
+}
+
+// The path with every symbolic link, "." and ".." resolved; empty with errno set when it
+// does not resolve.
+std::string RealPath(const std::string& P) {
+  char* Real = ::realpath(P.c_str(), nullptr);
+  if (!Real) return {};
+  std::string R = Real;
+  std::free(Real);
+  return R;
+}
+
+bool IsBelow(const std::string& Path, const std::string& Dir) {
+  if (Dir.empty()) return false;
+  if (Dir == "/") return true;
+  return Path.size() > Dir.size() && Path.compare(0, Dir.size(), Dir) == 0 &&
+         Path[Dir.size()] == '/';
+}
+
+}  // namespace
+
+void SetBlobFileRoots(std::vector<std::u16string> NewRoots) {
+  std::lock_guard<std::mutex> Lock(RootsMutex());
+  Roots() = std::move(NewRoots);
+}
+
 std::string ReadBlobFile(const std::u16string& BaseDir, std::string_view Name) {
-  std::u16string Path = FromUtf8(Name);
-  if (!BaseDir.empty() && !Path.empty() && Path[0] != u'/') Path = BaseDir + u"/" + Path;
-  std::optional<std::string> Bytes = ReadWholeFile(Path);
-  if (!Bytes) throw EDataSetError("cannot read file " + QuoteForMessage(Name) + ".");
+  const std::string Base = BaseDir.empty() ? std::string(".") : ToUtf8(BaseDir);
+  const std::string Named(Name);
+  const std::string Cannot = "cannot read file " + QuoteForMessage(Name) + ": ";
+  const bool Absolute = !Named.empty() && Named[0] == '/';
+  const std::string Real = RealPath(Absolute ? Named : Base + "/" + Named);
+  if (Real.empty()) throw EDataSetError(Cannot + OsReason(errno));
+  // An absolute name is only for the roots an application adds.
+  bool Inside = !Absolute && IsBelow(Real, RealPath(Base));
+  if (!Inside) {
+    std::lock_guard<std::mutex> Lock(RootsMutex());
+    for (const std::u16string& Root : Roots())
+      if ((Inside = IsBelow(Real, RealPath(ToUtf8(Root))))) break;
+  }
+  if (!Inside) throw EDataSetError(Cannot + "it is not in the data file's folder or below it.");
+  std::string Reason;
+  std::optional<std::string> Bytes = ReadWholeFile(FromUtf8(Real), TInputKind::Data, &Reason);
+  if (!Bytes) throw EDataSetError(Cannot + Reason);
   return std::move(*Bytes);
 }
 

@@ -44,7 +44,10 @@ void AddValueFromText(TMemoryDataSet& DS, TFieldType Type, std::string_view Utf8
 std::string QuoteForMessage(std::string_view S);
 
 // The bytes of a blob file named by a data file: Name relative to BaseDir (the data file's
-// folder) unless absolute. Raises EDataSetError "cannot read file "Name"" when it cannot.
+// folder; the working folder when empty). The file must lie in that folder or below it, or
+// below one of the blob file roots, after symbolic links are resolved; an absolute name only
+// below a root. Raises EDataSetError
+// "cannot read file "Name"" with the cause when it cannot.
 std::string ReadBlobFile(const std::u16string& BaseDir, std::string_view Name);
 // The folder part of Path ("" for a bare name) and the file name without folder and extension.
 std::u16string FolderOf(const std::u16string& Path);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 // The ANSI code page in effect (initially chosen from the environment's locale).
 int AnsiCodePage();
 void SetAnsiCodePage(int CodePage);
@@ -37,8 +39,11 @@ std::u16string ConvertToCodePageAsAnsi(std::u16string_view Text, int CodePage);
 
 // Reads the whole file at Path (shared with other readers and writers) and decodes it with
 // CodePage. For single-byte pages the result is the only large buffer (two bytes per file
-// byte). Empty optional when the file cannot be opened or read.
-std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int CodePage);
+// byte). Regular files within the limit of Kind only (see ReadWholeFile); empty optional when
+// the file cannot be opened or read, with the cause in *Reason.
+std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int CodePage,
+                                              TInputKind Kind = TInputKind::Template,
+                                              std::string* Reason = nullptr);
 
 // The 256-entry decoding table of a single-byte page, or null for other pages.
 const char16_t* SingleByteTable(int CodePage);

@@ -39,25 +39,20 @@ void Widen(const unsigned char* Src, size_t N, char16_t* Dest, const char16_t* T
 
 }  // namespace
 
-std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int CodePage) {
+std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int CodePage,
+                                              TInputKind Kind, std::string* Reason) {
   const char16_t* Table = SingleByteTable(CodePage);
   if (!Table) {
-    std::optional<std::string> Bytes = ReadWholeFile(Path);
+    std::optional<std::string> Bytes = ReadWholeFile(Path, Kind, Reason);
     if (!Bytes) return std::nullopt;
     return DecodeCodePage(*Bytes, CodePage);
   }
-  const std::string P = ToUtf8(Path);
-  if (P.empty()) return std::nullopt;
-  const int Fd = ::open(P.c_str(), O_RDONLY | O_CLOEXEC);
+  uint64_t Size = 0;
+  const int Fd = OpenInputFile(ToUtf8(Path), Kind, Size, Reason);
   if (Fd < 0) return std::nullopt;
-  struct stat St {};
-  if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
-    ::close(Fd);
-    return std::nullopt;
-  }
-  const size_t Size = St.st_size > 0 ? size_t(St.st_size) : 0;
+  const uint64_t Limit = MaxInputSize(Kind);
   std::u16string Out;
-  Out.reserve(Size);
+  Out.reserve(size_t(Size));
   // Small chunks stay in the cache between the read, the widening and the append.
   constexpr size_t kChunk = 1 << 15;
   char Buf[kChunk];
@@ -67,10 +62,17 @@ std::optional<std::u16string> ReadFileDecoded(const std::u16string& Path, int Co
     const ssize_t N = ::read(Fd, Buf, kChunk);
     if (N < 0) {
       if (errno == EINTR) continue;
+      if (Reason) *Reason = OsReason(errno);
       Ok = false;
       break;
     }
     if (N == 0) break;
+    if (Out.size() + size_t(N) > Limit) {  // grew while read
+      if (Reason)
+        *Reason = "The file is larger than the limit of " + std::to_string(Limit) + " bytes.";
+      Ok = false;
+      break;
+    }
     Widen(reinterpret_cast<const unsigned char*>(Buf), size_t(N), Wide, Table);
     Out.append(Wide, size_t(N));
   }

@@ -4,96 +4,116 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/utf.h"
 
 namespace {
 
-bool WriteAll(int Fd, std::string_view Bytes) {
-  const char* P = Bytes.data();
-  size_t Left = Bytes.size();
-  while (Left > 0) {
-    ssize_t N = ::write(Fd, P, Left);
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    P += N;
-    Left -= size_t(N);
-  }
-  return true;
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+
+std::array<std::atomic<uint64_t>, 6>& Limits() {
+  static std::array<std::atomic<uint64_t>, 6> L{1 * kGiB,   1 * kGiB,  2 * kGiB,
+                                                256 * kMiB, 64 * kMiB, 2 * kGiB};
+  return L;
+}
+
+void SetReason(std::string* Reason, std::string Text) {
+  if (Reason) *Reason = std::move(Text);
 }
 
 }  // namespace
+
+std::string OsReason(int Errno) {
+  char Buf[256];
+  // The GNU strerror_r returns the text, which may or may not be Buf.
+  std::string Text = ::strerror_r(Errno, Buf, sizeof Buf);
+  return Text + ".";
+}
+
+uint64_t MaxInputSize(TInputKind Kind) {
+  return Limits()[size_t(Kind)].load();
+}
+
+void SetMaxInputSize(TInputKind Kind, uint64_t Bytes) {
+  Limits()[size_t(Kind)].store(Bytes);
+}
+
+void SetMaxInputSizeForAll(uint64_t Bytes) {
+  for (auto& L : Limits()) L.store(Bytes);
+}
 
 std::string PathToUtf8(const std::u16string& Path) {
   return ToUtf8(Path);
 }
 
-std::optional<std::string> ReadWholeFile(const std::u16string& Path) {
-  std::string P = ToUtf8(Path);
-  if (P.empty()) return std::nullopt;
-  int Fd = ::open(P.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return std::nullopt;
-  struct stat St {};
-  if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
-    ::close(Fd);
-    return std::nullopt;
+int OpenInputFile(const std::string& P, TInputKind Kind, uint64_t& Size, std::string* Reason) {
+  if (P.empty()) {
+    SetReason(Reason, OsReason(ENOENT));
+    return -1;
   }
+  // Non-blocking, so that opening a FIFO without a writer returns at once; it is refused
+  // below like every other file that is not regular.
+  const int Fd = ::open(P.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) {
+    SetReason(Reason, OsReason(errno));
+    return -1;
+  }
+  struct stat St {};
+  if (::fstat(Fd, &St) != 0) {
+    SetReason(Reason, OsReason(errno));
+    ::close(Fd);
+    return -1;
+  }
+  if (!S_ISREG(St.st_mode)) {
+    SetReason(Reason, S_ISDIR(St.st_mode) ? OsReason(EISDIR) : "Not a regular file.");
+    ::close(Fd);
+    return -1;
+  }
+  const uint64_t Limit = MaxInputSize(Kind);
+  if (uint64_t(St.st_size) > Limit) {
+    SetReason(Reason, "The file is larger than the limit of " + std::to_string(Limit) + " bytes.");
+    ::close(Fd);
+    return -1;
+  }
+  Size = uint64_t(St.st_size);
+  return Fd;
+}
+
+std::optional<std::string> ReadWholeFile(const std::u16string& Path, TInputKind Kind,
+                                         std::string* Reason) {
+  uint64_t Size = 0;
+  const int Fd = OpenInputFile(ToUtf8(Path), Kind, Size, Reason);
+  if (Fd < 0) return std::nullopt;
+  const uint64_t Limit = MaxInputSize(Kind);
   std::string Data;
-  if (St.st_size > 0) Data.reserve(size_t(St.st_size));
+  Data.reserve(size_t(Size));
   char Buf[1 << 16];
   for (;;) {
-    ssize_t N = ::read(Fd, Buf, sizeof Buf);
+    const ssize_t N = ::read(Fd, Buf, sizeof Buf);
     if (N < 0) {
       if (errno == EINTR) continue;
+      SetReason(Reason, OsReason(errno));
       ::close(Fd);
       return std::nullopt;
     }
     if (N == 0) break;
+    // A file that grows while it is read is held to the same limit.
+    if (Data.size() + size_t(N) > Limit) {
+      SetReason(Reason,
+                "The file is larger than the limit of " + std::to_string(Limit) + " bytes.");
+      ::close(Fd);
+      return std::nullopt;
+    }
     Data.append(Buf, size_t(N));
   }
   ::close(Fd);
   return Data;
-}
-
-bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes) {
-  std::string P = ToUtf8(Path);
-  if (P.empty()) return false;
-  std::string Dir = ".";
-  if (size_t Slash = P.rfind('/'); Slash != std::string::npos)
-    Dir = Slash == 0 ? "/" : P.substr(0, Slash);
-  struct stat St {};
-  mode_t Mode = 0666 & ~[] {
-    mode_t M = ::umask(0);
-    ::umask(M);
-    return M;
-  }();
-  bool Exists = ::stat(P.c_str(), &St) == 0;
-  if (Exists) {
-    if (S_ISDIR(St.st_mode)) return false;
-    Mode = St.st_mode & 07777;
-  }
-  std::string Tmp = P + ".tmpXXXXXX";
-  int Fd = ::mkstemp(Tmp.data());
-  if (Fd < 0) return false;
-  bool Ok = WriteAll(Fd, Bytes) && ::fchmod(Fd, Mode) == 0 && ::fsync(Fd) == 0;
-  Ok = (::close(Fd) == 0) && Ok;
-  if (Ok) Ok = ::rename(Tmp.c_str(), P.c_str()) == 0;
-  if (!Ok) ::unlink(Tmp.c_str());
-  return Ok;
-}
-
-bool AppendToFile(const std::u16string& Path, std::string_view Bytes) {
-  std::string P = ToUtf8(Path);
-  if (P.empty()) return false;
-  int Fd = ::open(P.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (Fd < 0) return false;
-  bool Ok = WriteAll(Fd, Bytes);
-  return (::close(Fd) == 0) && Ok;
 }
 
 bool FileExists(const std::u16string& Path) {

@@ -184,8 +184,11 @@ TPictureKind LoadPictureFromFile(TPicture& Picture, const std::u16string& FileNa
   if (!FileExists(FileName)) return pkUnreadable;
   const TPictureKind Kind = PictureKindFromExtension(FileName);
   try {
-    std::optional<std::string> Bytes = ReadWholeFile(FileName);
-    if (!Bytes) throw Exception(FormatMessageS(u"Cannot open file \"%s\".", FileName));
+    std::string Reason;
+    std::optional<std::string> Bytes = ReadWholeFile(FileName, TInputKind::Picture, &Reason);
+    if (!Bytes)
+      throw Exception(FormatMessageS(u"Cannot open file \"%s\".", FileName) + u"\r\n" +
+                      FromUtf8(Reason));
     switch (Kind) {
       case pkBMP:
         Picture.AssignBmp(*Bytes);

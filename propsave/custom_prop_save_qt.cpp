@@ -83,6 +83,15 @@ QObject* FindOwnedComponent(QObject* Owner, const QString& Name) {
   return FindOwnedIn(Owner, Owner, Name);
 }
 
+TRect ClampedRect(TRect R) {
+  // Far beyond any screen, and small enough that no width, height or sum can overflow.
+  constexpr int kMax = 1 << 24;
+  for (int* V : {&R.Left, &R.Top, &R.Right, &R.Bottom}) *V = std::clamp(*V, -kMax, kMax);
+  R.Right = std::max(R.Right, R.Left);
+  R.Bottom = std::max(R.Bottom, R.Top);
+  return R;
+}
+
 TRect ApplyLimitRect(TRect R, const TLimitRect& L) {
   const int Width = R.Right - R.Left, Height = R.Bottom - R.Top;
   R.Left = std::min(R.Left, L.Right - Width);
@@ -219,10 +228,10 @@ void TPositionPropSave::ProcessComponent(TPropSaveAction psAction, TPropSaveFile
         PSFile->DeleteKey(Section, Name);
       break;
     case psaRead:
-      R.Left = PSFile->ReadInteger(Section, u"Left", R.Left);
-      R.Right = PSFile->ReadInteger(Section, u"Right", R.Right);
-      R.Top = PSFile->ReadInteger(Section, u"Top", R.Top);
-      R.Bottom = PSFile->ReadInteger(Section, u"Bottom", R.Bottom);
+      R = ClampedRect({PSFile->ReadInteger(Section, u"Left", R.Left),
+                       PSFile->ReadInteger(Section, u"Top", R.Top),
+                       PSFile->ReadInteger(Section, u"Right", R.Right),
+                       PSFile->ReadInteger(Section, u"Bottom", R.Bottom)});
       if (FLimitToRect) R = ApplyLimitRect(R, FLimitRect);
       if (W->isWindow()) {
         W->move(R.Left, R.Top);

@@ -20,9 +20,9 @@ std::optional<std::u16string_view> LineName(std::u16string_view Line) {
   return Line.substr(0, Eq);
 }
 
-Exception OpenError(const std::u16string& FileName, int Errno) {
+Exception OpenError(const std::u16string& FileName, const std::string& Reason) {
   std::u16string Msg = FormatMessageS(u"Cannot open file \"%s\".", FileName);
-  if (Errno != 0) Msg += u"\n" + FromUtf8(std::strerror(Errno));
+  if (!Reason.empty()) Msg += u"\n" + FromUtf8(Reason);
   return Exception(Msg);
 }
 
@@ -94,9 +94,9 @@ void TIniSection::Compact() {
 TMemIniFile::TMemIniFile(std::u16string FileName, TTextEncoding Encoding)
     : FFileName(std::move(FileName)), FEncoding(Encoding) {
   if (FFileName.empty() || !FileExists(FFileName)) return;
-  errno = 0;
-  std::optional<std::string> Bytes = ReadWholeFile(FFileName);
-  if (!Bytes) throw OpenError(FFileName, errno);
+  std::string Reason;
+  std::optional<std::string> Bytes = ReadWholeFile(FFileName, TInputKind::Settings, &Reason);
+  if (!Bytes) throw OpenError(FFileName, Reason);
   SetText(DecodeSettingsText(*Bytes, FEncoding));
 }
 

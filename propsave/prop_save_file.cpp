@@ -1,5 +1,6 @@
 #include "propsave/prop_save_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -430,15 +431,24 @@ void TPropSaveFile::WriteStrings(const std::u16string& Key, const std::vector<st
   for (size_t I = 0; I < L.size(); ++I) WriteString(Key, ItemKey(u"Item", I), L[I]);
 }
 
+int TPropSaveFile::ItemsCount(const std::u16string& Key) const {
+  const int Count = ReadInteger(Key, u"ItemsCount", -1);
+  if (Count <= 0) return Count;
+  // A section cannot hold more items than it has lines: a damaged count must not make the
+  // program build (or delete) millions of empty items.
+  const TIniSection* S = FIniFile ? FIniFile->FindSection(Key) : nullptr;
+  return int(std::min<size_t>(size_t(Count), S ? S->LineCount() : 0));
+}
+
 void TPropSaveFile::ReadStrings(const std::u16string& Key, std::vector<std::u16string>& L) const {
-  int Count = ReadInteger(Key, u"ItemsCount", -1);
+  const int Count = ItemsCount(Key);
   if (Count == -1) return;
   L.clear();
   for (int I = 0; I < Count; ++I) L.push_back(ReadString(Key, ItemKey(u"Item", size_t(I)), u""));
 }
 
 void TPropSaveFile::DeleteStrings(const std::u16string& Key) {
-  int Count = ReadInteger(Key, u"ItemsCount", -1);
+  const int Count = ItemsCount(Key);
   for (int I = Count - 1; I >= 0; --I) DeleteKey(Key, ItemKey(u"Item", size_t(I)));
   DeleteKey(Key, u"ItemsCount");
 }

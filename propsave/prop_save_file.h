@@ -140,6 +140,8 @@ class TPropSaveFile {
   void WriteStrings(const std::u16string& Key, const std::vector<std::u16string>& L);
   void ReadStrings(const std::u16string& Key, std::vector<std::u16string>& L) const;
   void DeleteStrings(const std::u16string& Key);
+  // "ItemsCount" of section Key, at most the section's number of lines; -1 when absent.
+  int ItemsCount(const std::u16string& Key) const;
   // Section Key: FontCharset, FontColor, FontName, FontHeight, FontSize, FontStyle; heights
   // and sizes are stored divided by ScaleRatio and read back multiplied by it.
   void WriteFont(const std::u16string& Key, const TFontValue& Font, double ScaleRatio);

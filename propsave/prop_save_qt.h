@@ -72,6 +72,8 @@ struct TLimitRect {
 
 // Fits R into L: a rectangle past the right or bottom edge moves back keeping its size, one
 // past the left or top edge is cut, and the minimum size is enforced last.
+// Each edge clamped to far beyond any screen, so that sizes cannot overflow; never negative.
+TRect ClampedRect(TRect R);
 TRect ApplyLimitRect(TRect R, const TLimitRect& L);
 
 class TCustomPropSave : public QObject {

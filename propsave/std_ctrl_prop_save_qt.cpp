@@ -159,7 +159,7 @@ void ProcessListBox(TPropSaveAction A, TPropSaveFile* F, QListWidget* L,
         }
       break;
     case psaDelete: {
-      const int N = std::max(F->ReadInteger(Key, u"ItemsCount", -1), L->count());
+      const int N = std::max(F->ItemsCount(Key), L->count());
       for (int I = 0; I <= N; ++I) {
         F->DeleteKey(Key, Indexed(u"Selected", I));
         F->DeleteKey(Key, Indexed(u"Checked", I));

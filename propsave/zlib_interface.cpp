@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -48,14 +49,19 @@ std::string InflateBytes(std::string_view Bytes) {
 
 std::string CompressString(std::u16string_view Text, const std::u16string& FileName) {
   std::string Packed = DeflateBytes(EncodeAnsi(Text));
-  if (!FileName.empty() && !WriteFileAtomic(FileName, Packed))
-    throw Exception(FormatMessageS(u"Cannot write file \"%s\".", FileName));
+  std::string Reason;
+  if (!FileName.empty() && !WriteFileAtomic(FileName, Packed, &Reason))
+    throw Exception(FormatMessageS(u"Cannot write file \"%s\".", FileName) + u"\n" +
+                    FromUtf8(Reason));
   return Packed;
 }
 
 std::u16string DecompressString(std::string_view Compressed, const std::u16string& FileName) {
   if (FileName.empty()) return DecodeAnsi(InflateBytes(Compressed));
-  std::optional<std::string> Bytes = ReadWholeFile(FileName);
-  if (!Bytes) throw Exception(FormatMessageS(u"Cannot open file \"%s\".", FileName));
+  std::string Reason;
+  std::optional<std::string> Bytes = ReadWholeFile(FileName, TInputKind::Settings, &Reason);
+  if (!Bytes)
+    throw Exception(FormatMessageS(u"Cannot open file \"%s\".", FileName) + u"\n" +
+                    FromUtf8(Reason));
   return DecodeAnsi(InflateBytes(*Bytes));
 }

@@ -160,6 +160,12 @@ class DEZIDizezu2 {
   // stops with a template error naming the section; 0, the default, means no limit. Guards
   // sections that would never end (no dataset and a condition that never turns false).
   int MaxSectionRows = 0;
+  // The report text may grow to MaxReportSize characters (bytes in a single-byte code page);
+  // a run that passes it stops with an error naming the limit. 0 means no limit.
+  uint64_t MaxReportSize = uint64_t(1) << 30;
+  // Scan sections and included text files nest by processing their text again, one level of
+  // the call stack each; deeper nesting stops the run with a template error. 0: no limit.
+  int MaxNestingDepth = 256;
 
   // ---- Properties ----
   const std::u16string& ReportFile() const { return FReportFile; }
@@ -297,6 +303,8 @@ class DEZIDizezu2 {
   void ProcessReport();
   // Expands the scan sections and inline-if blocks of Text and replaces its tags.
   std::u16string ProcessBlock(std::u16string_view Text);
+  // Raises the report size error when a text of Size characters passes MaxReportSize.
+  void CheckReportSize(uint64_t Size) const;
   // Points the evaluate-mode steps of ProcessTags at EvaluateTag and ProcessConditions.
   void WireEvaluator();
 
@@ -439,5 +447,6 @@ class DEZIDizezu2 {
   std::string CollationLocale;
 
  private:
+  int FBlockDepth = 0;  // ProcessBlock calls in progress
   void* FOwner = nullptr;
 };

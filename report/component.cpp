@@ -4,6 +4,7 @@
 
 #include "kit/OlvexCompGlobalCfg.h"
 #include "platform/codepage.h"
+#include "platform/utf.h"
 #include "report/RTFReport2.h"
 
 namespace {
@@ -63,10 +64,12 @@ void DEZIDizezu2::DetectTemplateKind() {
 }
 
 void DEZIDizezu2::ReadTemplateText() {
-  std::optional<std::u16string> Text = ReadFileDecoded(FReportFile, AnsiCodePage());
+  std::string Reason;
+  std::optional<std::u16string> Text =
+      ReadFileDecoded(FReportFile, AnsiCodePage(), TInputKind::Template, &Reason);
   if (!Text)
     throw Exception(FormatMessageS(kCannotOpenFile, FReportFile) + u"\r\n" +
-                    std::u16string(kFileNotExist));
+                    std::u16string(kFileNotExist) + u"\r\n" + FromUtf8(Reason));
   RepStr = std::move(*Text);
 }
 

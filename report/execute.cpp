@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "platform/utf.h"
 #include "report/RTFReport2.h"
 #include "report/block_text.h"
 #include "report/engine_internal.h"
@@ -69,14 +70,16 @@ void SaveReport(DEZIDizezu2& R, std::string_view Bytes) {
   while (true) {
     // A replaced report is written to a temporary file first, so a failed write never leaves
     // a partial report where a good one was.
+    std::string Reason;
     const bool Written = R.FTxtTemplate && R.FAppendToFile && FileExists(R.FOutputFile)
-                             ? ::AppendToFile(R.FOutputFile, Bytes)
-                             : WriteFileAtomic(R.FOutputFile, Bytes);
+                             ? ::AppendToFile(R.FOutputFile, Bytes, &Reason)
+                             : WriteFileAtomic(R.FOutputFile, Bytes, &Reason);
     if (Written) return;
     const std::u16string Message =
         FormatMessageS(u"Error during saving file \"%s\".", R.FOutputFile) +
         u"\r\nYou do not have access rights, target directory does not exist or target file "
-        u"is already opened in other application.";
+        u"is already opened in other application.\r\n" +
+        FromUtf8(Reason);
     if (!R.FShowSaveErrorDialog) throw Exception(Message);
     if (AskYesNo(Message + u"\r\n\r\nTry again?", true) != mrYes) throw EAbort();
   }
@@ -187,7 +190,23 @@ void DEZIDizezu2::ProcessReport() {
     PrintReport(*this);
 }
 
+void DEZIDizezu2::CheckReportSize(uint64_t Size) const {
+  if (MaxReportSize > 0 && Size > MaxReportSize)
+    throw Exception(u"The report is larger than the report size limit of " +
+                    FromUtf8(std::to_string(MaxReportSize)) + u" characters.");
+}
+
 std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
+  struct TDepth {
+    int& D;
+    explicit TDepth(int& V) : D(++V) {}
+    ~TDepth() { --D; }
+  } Depth(FBlockDepth);
+  if (MaxNestingDepth > 0 && FBlockDepth > MaxNestingDepth)
+    throw TReportException(
+        u"Bad format of template file.\r\nSections are nested deeper than "
+        u"the nesting limit of " +
+        FromUtf8(std::to_string(MaxNestingDepth)) + u" levels.");
   std::u16string Result;
   TBlockText Block(Text);
   do {
@@ -204,6 +223,7 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
     const bool ScanFirst = I == npos || (S != npos && S < I);
     const size_t Stop = ScanFirst ? std::min(S, Block.Rest().size()) : I;
     Result += ProcessTags(Block.Rest().substr(0, Stop), tmEvaluate, true);
+    CheckReportSize(Result.size());
     Block.Skip(Stop);
     if (ScanFirst && S == npos) break;
     std::u16string_view Rest = Block.Rest();
@@ -214,6 +234,7 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
       std::u16string Expansion = ProcessScan(Rest);
       if ((Moved = Rest.size() < Before)) {
         Result += Expansion;
+        CheckReportSize(Result.size());
         Block.ContinueWith(Rest);
       }
     } else {

@@ -195,13 +195,16 @@ void DEZIDizezu2::InsertFiles() {
       if (!FileExists(File)) {
         Included = FormatMessageS(kFileNotFound, File);
       } else {
-        const std::optional<std::string> Bytes = ReadWholeFile(File);
-        if (!Bytes) throw Exception(FormatMessageS(kCannotOpenFile, File));
+        std::string Reason;
+        const std::optional<std::string> Bytes = ReadWholeFile(File, TInputKind::Include, &Reason);
+        if (!Bytes)
+          throw Exception(FormatMessageS(kCannotOpenFile, File) + u"\r\n" + FromUtf8(Reason));
         Included = AsLines(DecodeWithBom(*Bytes));
       }
       if (TextFile) Included = ProcessBlock(EncodeRtfText(Included));
       Open.push_back(Remaining);
       Text.Prepend(Included);
+      CheckReportSize(uint64_t(Out.size()) + Text.Rest().size());
     }
     Out.append(Text.Rest());
     RepStr = std::move(Out);

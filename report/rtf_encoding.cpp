@@ -33,6 +33,9 @@ std::u16string DEZIDizezu2::EncodeRtfText(std::u16string_view Text) const {
   std::u16string Out;
   Out.reserve(Text.size());
   for (char16_t C : Text) {
+    // Other control characters (a NUL above all) are not RTF text: readers reject or cut the
+    // document there, so they are dropped.
+    if (C < 0x20 && C != u'\t' && C != u'\n' && C != u'\r') continue;
     if (C < 128) {
       Out += C;
       continue;

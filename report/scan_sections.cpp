@@ -238,6 +238,7 @@ std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
       Out += Pending;
       UpdateCalcFields(Index);
       Out += ProcessBlock(Record);
+      CheckReportSize(Out.size());
       Pending = NextSeparator;
       ++Rows;
     } else {
@@ -249,6 +250,7 @@ std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
   for (; Rows < Info.MinRows; ++Rows) {
     Out += Pending;
     Out += ProcessBlock(Record);
+    CheckReportSize(Out.size());
   }
   Out += ProcessBlock(Footer);
   return Out;

@@ -7,6 +7,7 @@
 
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -30,14 +31,17 @@ std::u16string ThemeDataBackupPath(const std::u16string& Path) {
 
 bool ClearThemeData(const std::u16string& Path, bool Backup) {
   if (Backup) CopyFileReplace(Path, ThemeDataBackupPath(Path));
-  std::optional<std::string> Bytes = ReadWholeFile(Path);
+  std::string Reason;
+  std::optional<std::string> Bytes = ReadWholeFile(Path, TInputKind::Template, &Reason);
   if (!Bytes)
-    throw Exception(FormatMessageS(kCannotOpenFile, Path) + u"\r" + std::u16string(kFileNotExist));
+    throw Exception(FormatMessageS(kCannotOpenFile, Path) + u"\r" + std::u16string(kFileNotExist) +
+                    u"\r" + FromUtf8(Reason));
   const size_t At = Bytes->find(kMarker);
   if (At == std::string::npos) return false;
   Bytes->resize(At);
   *Bytes += '}';
-  if (!WriteFileAtomic(Path, *Bytes))
-    throw Exception(FormatMessageS(kErrorSaving, Path) + u"\r" + std::u16string(kNoAccess));
+  if (!WriteFileAtomic(Path, *Bytes, &Reason))
+    throw Exception(FormatMessageS(kErrorSaving, Path) + u"\r" + std::u16string(kNoAccess) + u"\r" +
+                    FromUtf8(Reason));
   return true;
 }

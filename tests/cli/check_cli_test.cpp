@@ -134,7 +134,8 @@ TEST(CheckCli, JsonReportsFailuresAndGoesOn) {
   EXPECT_EQ(Doc["files"][0]["error"], "Bad format of template file.\nIncorrect tag \"{pict\".");
   EXPECT_FALSE(Doc["files"][0].contains("tags"));
   EXPECT_EQ(Doc["files"][1]["error"],
-            "Cannot open file \"" + Missing + "\".\nFile not exist (probably).");
+            "Cannot open file \"" + Missing +
+                "\".\nFile not exist (probably).\nNo such file or directory.");
   EXPECT_EQ(Doc["files"][2]["tags"], nlohmann::json({"A.Name", "A.Order"}));
   EXPECT_EQ(Doc["files"][2]["suspicious"], nlohmann::json::array());
 }
@@ -168,7 +169,8 @@ TEST_F(CliTemp, ClearThemeDataReportsEachFileAndStopsAtTheFirstFailure) {
   R = Cli({"clear-themedata", Missing, Again});
   EXPECT_EQ(R.Status, 2);
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "Cannot open file \"" + Missing + "\".\nFile not exist (probably).\n");
+  EXPECT_EQ(R.Err, "Cannot open file \"" + Missing +
+                       "\".\nFile not exist (probably).\nNo such file or directory.\n");
   EXPECT_EQ(Slurp(Again), Before) << "the run stops at the first failure";
 }
 

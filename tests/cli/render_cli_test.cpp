@@ -187,8 +187,8 @@ TEST_F(RenderCli, FailuresExitTwoWithTheMessage) {
   }
   const TRunResult R = RunCli({"render", Path("missing.txt"), "-o", Path("out.txt")});
   EXPECT_EQ(R.ExitCode, 2);
-  EXPECT_EQ(R.Err,
-            "Cannot open file \"" + Path("missing.txt") + "\".\nFile not exist (probably).\n");
+  EXPECT_EQ(R.Err, "Cannot open file \"" + Path("missing.txt") +
+                       "\".\nFile not exist (probably).\nNo such file or directory.\n");
   WriteText(Dir / "t.txt", "x");
   const TRunResult W = RunCli({"render", Path("t.txt"), "-o", Path("no/such/out.txt")});
   EXPECT_EQ(W.ExitCode, 2);

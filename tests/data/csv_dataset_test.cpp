@@ -82,7 +82,9 @@ TEST(CsvDataSet, BadInputNamesTheLineAndTheProblem) {
       {"B:boolean\nyes\n",
        "t.csv, line 2: field \"B\": \"yes\" is not a valid Boolean (true, false, 1 or 0)."},
       {"W:word\n70000\n", "t.csv, line 2: field \"W\": 70000 is out of range for a word field."},
-      {"P:graphic\nmissing.png\n", "t.csv, line 2: field \"P\": cannot read file \"missing.png\"."},
+      {"P:graphic\nmissing.png\n",
+       "t.csv, line 2: field \"P\": cannot read file \"missing.png\": No such file or "
+       "directory."},
   };
   for (const auto& C : kCases) {
     try {
@@ -114,7 +116,8 @@ TEST(CsvDataSet, BlobCellsNameFilesBesideTheCsv) {
     LoadCsvDataSet(FromUtf8((Dir / "items.csv").string()));
     FAIL();
   } catch (const EDataSetError& E) {
-    EXPECT_EQ(E.what(), "Cannot open file \"" + (Dir / "items.csv").string() + "\".");
+    EXPECT_EQ(E.what(), "Cannot open file \"" + (Dir / "items.csv").string() +
+                            "\".\nNo such file or directory.");
   }
 }
 

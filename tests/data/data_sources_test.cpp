@@ -69,7 +69,8 @@ TEST(DataSources, SlotsFollowTheLetters) {
     Bad.Open();
     FAIL();
   } catch (const EDataSetError& E) {
-    EXPECT_EQ(E.what(), "Dataset A: Cannot open file \"" + (Dir / "missing.json").string() + "\".");
+    EXPECT_EQ(E.what(), "Dataset A: Cannot open file \"" + (Dir / "missing.json").string() +
+                            "\".\nNo such file or directory.");
   }
   fs::remove_all(Dir);
 }

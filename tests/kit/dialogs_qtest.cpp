@@ -16,15 +16,17 @@ namespace {
 
 // Runs Answer on the next modal dialog once it is up.
 void WhenDialogShows(std::function<void(QDialog*)> Answer) {
+  // Only the pending timer owns the poll: a function holding itself would never be freed.
   auto Poll = std::make_shared<std::function<void()>>();
-  *Poll = [Answer, Poll] {
+  std::weak_ptr<std::function<void()>> Self = Poll;
+  *Poll = [Answer, Self] {
     if (auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
       Answer(D);
       return;
     }
-    QTimer::singleShot(5, *Poll);
+    if (auto Next = Self.lock()) QTimer::singleShot(5, [Next] { (*Next)(); });
   };
-  QTimer::singleShot(0, *Poll);
+  QTimer::singleShot(0, [Poll] { (*Poll)(); });
 }
 
 QPushButton* Button(QDialog* D, int Number) {

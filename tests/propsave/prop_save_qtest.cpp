@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -510,6 +511,21 @@ class TPropSaveTest : public QObject {
     QCOMPARE(F.Lines(), QStringList({"[TestForm_XY]", "WinMinMax=2", "Left=30", "Right=330",
                                      "Top=40", "Bottom=240"}));
     F.File->SetDisableAll(true);
+  }
+
+  void FormReadFitsExtremeCoordinatesToTheDesktop() {
+    // Sizes computed from these would overflow an int.
+    TTestForm F;
+    F.Ctrl->SetFormSavePos(true);
+    F.Ctrl->SetFormKey(u"X");
+    const QRect Desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    for (const auto& [Key, Value] : {std::pair{u"Left", INT_MIN},
+                                     {u"Right", INT_MAX},
+                                     {u"Top", INT_MIN},
+                                     {u"Bottom", INT_MAX}})
+      F.File->WriteInteger(u"X_XY", Key, Value);
+    F.Ctrl->ReadProperties();
+    QCOMPARE(QRect(F.Form->pos(), F.Form->size()), Desk);
   }
 
   void FormReadFitsDesktopAndKeepsFixedSize() {

@@ -217,6 +217,13 @@ TEST_F(IniValues, StringLists) {
   F.ReadStrings(u"Short", Back);
   EXPECT_EQ(Back, (std::vector<std::u16string>{u"", u"b"}));
 
+  // A damaged count cannot make more items than the section has lines.
+  F.WriteSection(u"Huge", {u"ItemsCount=2147483647", u"Item0=a"});
+  F.ReadStrings(u"Huge", Back);
+  EXPECT_EQ(Back, (std::vector<std::u16string>{u"a", u""}));
+  F.DeleteStrings(u"Huge");
+  EXPECT_FALSE(F.ValueExists(u"Huge", u"ItemsCount"));
+
   // Deleting removes the counted items and the count.
   F.DeleteStrings(u"List");
   F.ReadSection(u"List", Lines);

@@ -49,9 +49,15 @@ TEST(Component, ReadTemplateTextDecodesWithTheAnsiPage) {
 
 TEST(Component, UnreadableTemplateRaisesAndKeepsTheText) {
   TTempDir Dir;
+  const std::string Fifo = Dir.File("fifo.rtf");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
   const struct {
-    std::u16string File;
-  } kCases[] = {{u""}, {U16(Dir.File("missing.rtf"))}, {U16(Dir.Path().string())}};
+    std::u16string File, Reason;
+  } kCases[] = {{u"", u"No such file or directory."},
+                {U16(Dir.File("missing.rtf")), u"No such file or directory."},
+                {U16(Dir.Path().string()), u"Is a directory."},
+                {U16(Fifo), u"Not a regular file."},  // not waited on for ever
+                {u"/dev/zero", u"Not a regular file."}};
   for (const auto& C : kCases) {
     DEZIDizezu2 Rep;
     Rep.RepStr = u"kept";
@@ -62,8 +68,8 @@ TEST(Component, UnreadableTemplateRaisesAndKeepsTheText) {
     } catch (const TReportException&) {
       ADD_FAILURE() << "a read failure is not a template error";
     } catch (const Exception& E) {
-      EXPECT_EQ(E.Message(),
-                u"Cannot open file \"" + C.File + u"\".\r\nFile not exist (probably).");
+      EXPECT_EQ(E.Message(), u"Cannot open file \"" + C.File +
+                                 u"\".\r\nFile not exist (probably).\r\n" + C.Reason);
     }
     EXPECT_EQ(Rep.RepStr, u"kept");
   }

@@ -106,8 +106,8 @@ TEST_F(Execute, ReadsTheTemplateFileWithoutTheEvent) {
     Rep.Execute({});
     ADD_FAILURE();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(),
-              u"Cannot open file \"" + Rep.ReportFile() + u"\".\r\nFile not exist (probably).");
+    EXPECT_EQ(E.Message(), u"Cannot open file \"" + Rep.ReportFile() +
+                               u"\".\r\nFile not exist (probably).\r\nNo such file or directory.");
   }
 }
 

@@ -17,10 +17,12 @@ class SaveReport : public TRenderTest {
     Ui = std::make_shared<TScriptedUi>();
     SetUiServices(Ui);
   }
-  std::u16string SaveMessage(const std::u16string& File) {
+  // The system's two lines and the operating system's reason.
+  std::u16string SaveMessage(const std::u16string& File, const std::u16string& Reason) {
     return u"Error during saving file \"" + File +
            u"\".\r\nYou do not have access rights, target directory does not exist or target "
-           u"file is already opened in other application.";
+           u"file is already opened in other application.\r\n" +
+           Reason;
   }
   std::shared_ptr<TScriptedUi> Ui;
 };
@@ -39,10 +41,12 @@ TEST_F(SaveReport, AppendingIsForTextTemplatesOnly) {
 TEST_F(SaveReport, UnwritableOutputRaisesTheSaveMessage) {
   const struct {
     std::string Path;
+    std::u16string Reason;
   } kCases[] = {
-      {Dir.File("no/such/folder/out.txt")},
-      {Dir.Path().string()},  // a folder
-      {""},
+      {Dir.File("no/such/folder/out.txt"), u"No such file or directory."},
+      {Dir.Path().string(), u"Is a directory."},
+      {Dir.File(std::string(300, 'n')), u"File name too long."},
+      {"", u"No such file or directory."},
   };
   for (const auto& C : kCases) {
     Rep.SetOutputFile(U16(C.Path));
@@ -53,7 +57,7 @@ TEST_F(SaveReport, UnwritableOutputRaisesTheSaveMessage) {
     } catch (const EAbort&) {
       ADD_FAILURE() << "silent abort without a question";
     } catch (const Exception& E) {
-      EXPECT_EQ(E.Message(), SaveMessage(U16(C.Path)));
+      EXPECT_EQ(E.Message(), SaveMessage(U16(C.Path), C.Reason));
     }
   }
   EXPECT_TRUE(Ui->Dialogs.empty());
@@ -71,7 +75,8 @@ TEST_F(SaveReport, RetryQuestionUntilTheFolderExists) {
   Rep.Execute({});
   EXPECT_EQ(ReadBytes(Folder + "/out.txt"), "saved");
   ASSERT_EQ(Ui->Dialogs.size(), 2u);
-  EXPECT_EQ(Ui->Dialogs[0], SaveMessage(Rep.OutputFile()) + u"\r\n\r\nTry again?");
+  EXPECT_EQ(Ui->Dialogs[0],
+            SaveMessage(Rep.OutputFile(), u"No such file or directory.") + u"\r\n\r\nTry again?");
 
   // Answering No ends the run silently.
   Rep.SetOutputFile(U16(Dir.File("gone/out.txt")));
@@ -99,11 +104,35 @@ TEST_F(SaveReport, AFailedWriteLeavesTheGoodReportInPlace) {
   }
   setrlimit(RLIMIT_FSIZE, &Old);
   sigaction(SIGXFSZ, &Saved, nullptr);
-  EXPECT_EQ(Message, SaveMessage(Rep.OutputFile()));
+  EXPECT_EQ(Message, SaveMessage(Rep.OutputFile(), u"File too large."));
   EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "good report");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST_F(SaveReport, AFailedAppendLeavesTheFileAsItWas) {
+  Rep.SetAppendToFile(true);
+  Dir.Write("out.txt", "earlier reports\r\n");
+  struct sigaction Ignore {
+  }, Saved{};
+  Ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &Ignore, &Saved);
+  rlimit Old{};
+  getrlimit(RLIMIT_FSIZE, &Old);
+  rlimit Small = Old;
+  Small.rlim_cur = 24;
+  setrlimit(RLIMIT_FSIZE, &Small);
+  std::u16string Message;
+  try {
+    Render(u"a report that fits only in part");
+  } catch (const Exception& E) {
+    Message = E.Message();
+  }
+  setrlimit(RLIMIT_FSIZE, &Old);
+  sigaction(SIGXFSZ, &Saved, nullptr);
+  EXPECT_EQ(Message, SaveMessage(Rep.OutputFile(), u"File too large."));
+  EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "earlier reports\r\n");
 }
 
 }  // namespace

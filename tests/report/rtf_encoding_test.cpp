@@ -61,6 +61,8 @@ TEST_F(RtfEncoding, EncodesEveryUnitFrom128AsUnicodeEscape) {
       {u"\ufffd", "\\u65533?"},
       {u"\u0080", "\\u128?"},
       {u"\\{}\r\n", "\\{}\r\n"},
+      // Control characters other than tab and line breaks are no RTF text: dropped.
+      {std::u16string(u"a\0b\x01\x1f\tc\x0c", 8), "ab\tc"},
       {u"", ""},
       {u"\U0001F600", "\\u55357?\\u56832?"},
   };

@@ -124,7 +124,8 @@ TEST_F(TagCheck, FailureStatesSayWhichListIsTouched) {
     } catch (const Exception& E) {
       EXPECT_TRUE(C.Missing) << C.Name;
       EXPECT_EQ(E.Message(),
-                u"Cannot open file \"" + U16(Path) + u"\".\r\nFile not exist (probably).");
+                u"Cannot open file \"" + U16(Path) +
+                    u"\".\r\nFile not exist (probably).\r\nNo such file or directory.");
     }
     EXPECT_EQ(All, C.Tags) << C.Name;
     EXPECT_EQ(Suspicious, TStrings{u"old"}) << C.Name;

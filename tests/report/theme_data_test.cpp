@@ -85,7 +85,8 @@ TEST(ThemeData, FailuresRaiseTheirMessages) {
     ClearThemeData(Missing, true);
     ADD_FAILURE();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), u"Cannot open file \"" + Missing + u"\".\rFile not exist (probably).");
+    EXPECT_EQ(E.Message(), u"Cannot open file \"" + Missing +
+                               u"\".\rFile not exist (probably).\rNo such file or directory.");
   }
   // A write that fails half-way (file size limit; works for root too) must leave the original
   // whole.
@@ -104,7 +105,8 @@ TEST(ThemeData, FailuresRaiseTheirMessages) {
     Raised = true;
     EXPECT_EQ(E.Message(), u"Error during saving file \"" + U16(P) +
                                u"\".\rYou do not have access rights, target directory does not "
-                               u"exist or target file is already opened in other application.");
+                               u"exist or target file is already opened in other application.\r"
+                               u"File too large.");
   }
   ::setrlimit(RLIMIT_FSIZE, &Old);
   ::signal(SIGXFSZ, OldHandler);

@@ -1,0 +1,170 @@
+// Writing users' files: the atomic replace and the all-or-nothing append.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/utf.h"
+
+namespace {
+
+constexpr const char* kNotRegular = "Not a regular file.";
+
+bool WriteAll(int Fd, std::string_view Bytes) {
+  const char* P = Bytes.data();
+  size_t Left = Bytes.size();
+  while (Left > 0) {
+    const ssize_t N = ::write(Fd, P, Left);
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    P += N;
+    Left -= size_t(N);
+  }
+  return true;
+}
+
+bool Fail(std::string* Reason, std::string Text) {
+  if (Reason) *Reason = std::move(Text);
+  return false;
+}
+
+bool IsDevNull(const struct stat& St) {
+  struct stat Null {};
+  return S_ISCHR(St.st_mode) && ::stat("/dev/null", &Null) == 0 && St.st_rdev == Null.st_rdev;
+}
+
+// "Discard" output: the bytes go to /dev/null as they would to a file.
+bool WriteDevNull(const std::string& P, std::string_view Bytes, std::string* Reason) {
+  const int Fd = ::open(P.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (Fd < 0) return Fail(Reason, OsReason(errno));
+  const bool Ok = WriteAll(Fd, Bytes);
+  const int Err = errno;
+  ::close(Fd);
+  return Ok || Fail(Reason, OsReason(Err));
+}
+
+}  // namespace
+
+std::string TemporaryFilePrefix(std::string_view Base) {
+  uint64_t H = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char C : Base) H = (H ^ C) * 1099511628211ull;
+  char Hex[17];
+  std::snprintf(Hex, sizeof Hex, "%016llx", static_cast<unsigned long long>(H));
+  return std::string(".tagsift-") + Hex + ".";
+}
+
+namespace {
+
+// Removes our own leftovers for this target: regular files of ours with the target's prefix
+// and a six-character mkstemp suffix that no running write holds locked.
+void RemoveOrphans(const std::string& Dir, const std::string& Prefix) {
+  DIR* D = ::opendir(Dir.c_str());
+  if (!D) return;
+  const int DirFd = ::dirfd(D);
+  while (const dirent* E = ::readdir(D)) {
+    const std::string_view Name = E->d_name;
+    if (Name.size() != Prefix.size() + 6 || Name.substr(0, Prefix.size()) != Prefix) continue;
+    struct stat St {};
+    if (::fstatat(DirFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode) ||
+        St.st_uid != ::geteuid())
+      continue;
+    const int Fd = ::openat(DirFd, E->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (Fd < 0) continue;
+    if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(DirFd, E->d_name, 0);
+    ::close(Fd);
+  }
+  ::closedir(D);
+}
+
+mode_t DefaultMode() {
+  const mode_t M = ::umask(0);
+  ::umask(M);
+  return 0666 & ~M;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes, std::string* Reason) {
+  std::string P = ToUtf8(Path);
+  if (P.empty()) return Fail(Reason, OsReason(ENOENT));
+  // A symbolic link stays a link: the file it names is the one replaced.
+  struct stat Link {};
+  if (::lstat(P.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+    char* Real = ::realpath(P.c_str(), nullptr);
+    if (!Real) return Fail(Reason, OsReason(errno));
+    P = Real;
+    std::free(Real);
+  }
+  struct stat St {};
+  const bool Exists = ::stat(P.c_str(), &St) == 0;
+  if (!Exists && errno != ENOENT) return Fail(Reason, OsReason(errno));
+  mode_t Mode = DefaultMode();
+  if (Exists) {
+    if (S_ISDIR(St.st_mode)) return Fail(Reason, OsReason(EISDIR));
+    if (!S_ISREG(St.st_mode))
+      return IsDevNull(St) ? WriteDevNull(P, Bytes, Reason) : Fail(Reason, kNotRegular);
+    // A rename would leave the other names on the old content.
+    if (St.st_nlink > 1)
+      return Fail(Reason, "The file has other hard links; replacing it would separate them.");
+    Mode = St.st_mode & 07777;
+  }
+  const size_t Slash = P.rfind('/');
+  const std::string Dir =
+      Slash == std::string::npos ? "." : (Slash == 0 ? "/" : P.substr(0, Slash));
+  const std::string Base = Slash == std::string::npos ? P : P.substr(Slash + 1);
+  const std::string Prefix = TemporaryFilePrefix(Base);
+  RemoveOrphans(Dir, Prefix);
+  std::string Tmp = Dir + "/" + Prefix + "XXXXXX";
+  const int Fd = ::mkostemp(Tmp.data(), O_CLOEXEC);
+  if (Fd < 0) return Fail(Reason, OsReason(errno));
+  // Held until the rename: a concurrent write to the same target sees the file is in use.
+  ::flock(Fd, LOCK_EX);
+  bool Ok = WriteAll(Fd, Bytes);
+  if (Ok && Exists && ::fchown(Fd, St.st_uid, St.st_gid) != 0)
+    (void)!::fchown(Fd, uid_t(-1), St.st_gid);  // not ours to give away: keep at least the group
+  Ok = Ok && ::fchmod(Fd, Mode) == 0 && ::fsync(Fd) == 0 && ::rename(Tmp.c_str(), P.c_str()) == 0;
+  const int Err = errno;
+  if (!Ok) ::unlink(Tmp.c_str());
+  ::close(Fd);
+  if (!Ok) return Fail(Reason, OsReason(Err));
+  if (const int DirFd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); DirFd >= 0) {
+    ::fsync(DirFd);  // the rename itself survives a crash
+    ::close(DirFd);
+  }
+  return true;
+}
+
+bool AppendToFile(const std::u16string& Path, std::string_view Bytes, std::string* Reason) {
+  const std::string P = ToUtf8(Path);
+  if (P.empty()) return Fail(Reason, OsReason(ENOENT));
+  const int Fd = ::open(P.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) {
+    // Nothing to append to: a new file, written whole or not at all.
+    if (errno == ENOENT) return WriteFileAtomic(Path, Bytes, Reason);
+    return Fail(Reason, OsReason(errno));
+  }
+  struct stat St {};
+  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+    const int Err = errno;
+    const bool Null = IsDevNull(St);
+    ::close(Fd);
+    if (Null) return WriteDevNull(P, Bytes, Reason);
+    return Fail(Reason, St.st_mode == 0 ? OsReason(Err) : kNotRegular);
+  }
+  const off_t Old = ::lseek(Fd, 0, SEEK_END);
+  bool Ok = Old >= 0 && WriteAll(Fd, Bytes) && ::fsync(Fd) == 0;
+  const int Err = errno;
+  // A partial append is cut off again: the file is as before or complete.
+  if (!Ok && Old >= 0) (void)!::ftruncate(Fd, Old);
+  Ok = (::close(Fd) == 0) && Ok;
+  return Ok || Fail(Reason, OsReason(Err));
+}

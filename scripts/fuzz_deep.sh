@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Fuzzing at depth, off CI: builds the libFuzzer targets with clang (build-fuzz/) and runs
+# each one after another for RUNS executions (default 10 million), starting from its seed
+# corpus fuzz/corpus/<target>/. New inputs go to a scratch folder; at the end those that
+# cover new edges are merged (minimised) back into the seed corpus. Prints per target the
+# executions done and any crash, leak, timeout or out-of-memory input.
+# Usage: scripts/fuzz_deep.sh [RUNS] [TARGET...]   (MAX_SECONDS=N caps each target's time)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-10000000}
+shift || true
+JOBS=${JOBS:-$(nproc)}
+CXX=clang++ CC=clang cmake -S . -B build-fuzz -DTAGSIFT_FUZZ=ON -DTAGSIFT_GUI=OFF >/dev/null
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzz.cpp; do TARGETS+=("$(basename "$f" .cpp)"); done
+fi
+cmake --build build-fuzz -j"$JOBS" --target "${TARGETS[@]}"
+OUT=build-fuzz/deep
+mkdir -p "$OUT"
+for t in "${TARGETS[@]}"; do
+  scratch="$OUT/$t-new"
+  mkdir -p "$scratch" "fuzz/corpus/$t" "$OUT/$t-findings"
+  log="$OUT/$t.log"
+  extra=()
+  [ -n "${MAX_SECONDS:-}" ] && extra+=("-max_total_time=$MAX_SECONDS")
+  echo "== $t: up to $RUNS executions"
+  set +e
+  "build-fuzz/fuzz/$t" -runs="$RUNS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$OUT/$t-findings/" "${extra[@]}" "$scratch" "fuzz/corpus/$t" >"$log" 2>&1
+  rc=$?
+  set -e
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
+  echo "   executions: $execs, exit status $rc, findings: $(ls "$OUT/$t-findings" | wc -l)"
+  "build-fuzz/fuzz/$t" -merge=1 "fuzz/corpus/$t" "$scratch" >>"$log" 2>&1 || true
+  echo "   seed corpus: $(ls "fuzz/corpus/$t" | wc -l) inputs"
+done

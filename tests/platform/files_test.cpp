@@ -1,0 +1,232 @@
+// Whole-file reads that refuse what is not a plain file of sane size, and the replace and
+// append that never leave a target half-written or destroyed.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "platform/codepage.h"
+#include "tests/report/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Names(const TTempDir& Dir) {
+  std::set<std::string> N;
+  for (const auto& E : fs::directory_iterator(Dir.Path())) N.insert(E.path().filename().string());
+  return N;
+}
+
+// Lowers the file size limit for one scope, so that writes fail half-way (works for root).
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    FHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit Small = FOld;
+    Small.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &Small);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    ::signal(SIGXFSZ, FHandler);
+  }
+
+ private:
+  struct rlimit FOld {};
+  sighandler_t FHandler;
+};
+
+struct TLimitGuard {
+  ~TLimitGuard() { SetMaxInputSizeForAll(Saved); }
+  uint64_t Saved = MaxInputSize(TInputKind::Other);
+};
+
+}  // namespace
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  TTempDir Dir;
+  const std::string Fifo = Dir.File("fifo");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  const std::string Sock = Dir.File("sock");
+  const int S = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un Addr{};
+  Addr.sun_family = AF_UNIX;
+  std::strncpy(Addr.sun_path, Sock.c_str(), sizeof Addr.sun_path - 1);
+  ASSERT_EQ(::bind(S, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr), 0);
+  const struct {
+    std::string Path;
+    const char* Reason;
+  } kCases[] = {
+      {"/dev/zero", "Not a regular file."},  // would grow without end
+      {Fifo, "Not a regular file."},         // would wait for a writer for ever
+      {Sock, "No such device or address."},
+      {Dir.Path().string(), "Is a directory."},
+      {Dir.File("missing"), "No such file or directory."},
+  };
+  for (const auto& C : kCases) {
+    std::string Reason;
+    EXPECT_FALSE(ReadWholeFile(U16(C.Path), TInputKind::Data, &Reason)) << C.Path;
+    EXPECT_EQ(Reason, C.Reason) << C.Path;
+    Reason.clear();
+    EXPECT_FALSE(ReadFileDecoded(U16(C.Path), 1252, TInputKind::Template, &Reason)) << C.Path;
+    EXPECT_EQ(Reason, C.Reason) << C.Path;
+  }
+  ::close(S);
+}
+
+TEST(ReadWholeFile, HoldsEachKindToItsLimit) {
+  TLimitGuard Guard;
+  TTempDir Dir;
+  const std::string P = Dir.Write("ten", "0123456789");
+  SetMaxInputSize(TInputKind::Picture, 10);
+  SetMaxInputSize(TInputKind::Data, 9);
+  EXPECT_EQ(ReadWholeFile(U16(P), TInputKind::Picture).value_or(""), "0123456789");
+  std::string Reason;
+  EXPECT_FALSE(ReadWholeFile(U16(P), TInputKind::Data, &Reason));
+  EXPECT_EQ(Reason, "The file is larger than the limit of 9 bytes.");
+  SetMaxInputSize(TInputKind::Template, 9);
+  EXPECT_FALSE(ReadFileDecoded(U16(P), 1252, TInputKind::Template));
+  EXPECT_FALSE(ReadFileDecoded(U16(P), 65001, TInputKind::Template));
+  EXPECT_EQ(MaxInputSize(TInputKind::Settings), uint64_t(64) << 20) << "the others keep theirs";
+}
+
+TEST(WriteFileAtomic, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+  TTempDir Dir;
+  const std::string Target = Dir.Write("real.rtf", "old");
+  const std::string Link = Dir.File("link.rtf");
+  ASSERT_EQ(::symlink("real.rtf", Link.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(U16(Link), "new"));
+  EXPECT_TRUE(fs::is_symlink(Link));
+  EXPECT_EQ(ReadBytes(Target), "new");
+  EXPECT_EQ(Names(Dir), (std::set<std::string>{"real.rtf", "link.rtf"}));
+}
+
+TEST(WriteFileAtomic, RefusesTargetsItWouldDestroyOrSplit) {
+  TTempDir Dir;
+  const std::string Fifo = Dir.File("fifo");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  const std::string A = Dir.Write("a", "shared");
+  const std::string B = Dir.File("b");
+  ASSERT_EQ(::link(A.c_str(), B.c_str()), 0);
+  const struct {
+    std::string Path;
+    const char* Reason;
+  } kCases[] = {
+      {Fifo, "Not a regular file."},
+      {A, "The file has other hard links; replacing it would separate them."},
+      {Dir.Path().string(), "Is a directory."},
+  };
+  for (const auto& C : kCases) {
+    std::string Reason;
+    EXPECT_FALSE(WriteFileAtomic(U16(C.Path), "x", &Reason)) << C.Path;
+    EXPECT_EQ(Reason, C.Reason) << C.Path;
+  }
+  EXPECT_TRUE(fs::is_fifo(Fifo));
+  EXPECT_EQ(ReadBytes(B), "shared");
+  EXPECT_EQ(fs::hard_link_count(A), 2u);
+  EXPECT_EQ(Names(Dir), (std::set<std::string>{"fifo", "a", "b"}));
+  // /dev/null stays the way to discard a report.
+  EXPECT_TRUE(WriteFileAtomic(u"/dev/null", "discarded"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST(WriteFileAtomic, KeepsModeAndTakesNamesUpToTheLongest) {
+  TTempDir Dir;
+  const std::string P = Dir.Write("m.rtf", "old");
+  ::chmod(P.c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomic(U16(P), "new"));
+  struct stat St {};
+  ::stat(P.c_str(), &St);
+  EXPECT_EQ(St.st_mode & 07777, 0640u);
+
+  const long NameMax = ::pathconf(Dir.Path().c_str(), _PC_NAME_MAX);
+  const std::string Longest = Dir.File(std::string(size_t(NameMax), 'n'));
+  EXPECT_TRUE(WriteFileAtomic(U16(Longest), "one"));
+  EXPECT_TRUE(WriteFileAtomic(U16(Longest), "two"));
+  EXPECT_EQ(ReadBytes(Longest), "two");
+}
+
+TEST(WriteFileAtomic, FailureKeepsTheOriginalAndSaysWhy) {
+  TTempDir Dir;
+  const std::string P = Dir.Write("r.rtf", "original");
+  std::string Reason;
+  {
+    TFileSizeLimit Limit(4);
+    EXPECT_FALSE(WriteFileAtomic(U16(P), std::string(100, 'x'), &Reason));
+  }
+  EXPECT_EQ(Reason, "File too large.");
+  EXPECT_EQ(ReadBytes(P), "original");
+  EXPECT_EQ(Names(Dir), std::set<std::string>{"r.rtf"}) << "the temporary file is removed";
+
+  const struct {
+    std::string Path;
+    const char* Reason;
+  } kCases[] = {
+      {Dir.File("no/such/folder.rtf"), "No such file or directory."},
+      {Dir.File(std::string(300, 'n')), "File name too long."},
+  };
+  for (const auto& C : kCases) {
+    EXPECT_FALSE(WriteFileAtomic(U16(C.Path), "x", &Reason));
+    EXPECT_EQ(Reason, C.Reason);
+  }
+  EXPECT_EQ(Names(Dir), std::set<std::string>{"r.rtf"});
+}
+
+TEST(WriteFileAtomic, RemovesOnlyItsOwnLeftoversForTheSameTarget) {
+  TTempDir Dir;
+  const std::string P = Dir.Write("t.rtf", "old");
+  const std::string Prefix = TemporaryFilePrefix("t.rtf");
+  const std::string Orphan = Dir.Write(Prefix + "a1B2c3", "left by a killed run");
+  const std::string Busy = Dir.Write(Prefix + "zzzzzz", "a write still running");
+  const std::string Others[] = {
+      Dir.Write(TemporaryFilePrefix("u.rtf") + "a1B2c3", "another target's"),
+      Dir.Write(Prefix + "a1B2c3x", "not our pattern"),
+      Dir.Write("t.rtf.tmpa1B2c3", "someone else's"),
+  };
+  const int BusyFd = ::open(Busy.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(BusyFd, LOCK_EX), 0);
+  ASSERT_TRUE(WriteFileAtomic(U16(P), "new"));
+  ::close(BusyFd);
+  EXPECT_FALSE(fs::exists(Orphan));
+  EXPECT_TRUE(fs::exists(Busy));
+  for (const std::string& O : Others) EXPECT_TRUE(fs::exists(O)) << O;
+  EXPECT_EQ(ReadBytes(P), "new");
+}
+
+TEST(AppendToFile, AppendsWholeOrLeavesTheFileAsItWas) {
+  TTempDir Dir;
+  const std::string P = Dir.Write("log.txt", "first\n");
+  ASSERT_TRUE(AppendToFile(U16(P), "second\n"));
+  EXPECT_EQ(ReadBytes(P), "first\nsecond\n");
+  std::string Reason;
+  {
+    TFileSizeLimit Limit(20);
+    EXPECT_FALSE(AppendToFile(U16(P), std::string(100, 'x'), &Reason));
+  }
+  EXPECT_EQ(Reason, "File too large.");
+  EXPECT_EQ(ReadBytes(P), "first\nsecond\n") << "the partial append is cut off";
+
+  const std::string New = Dir.File("new.txt");
+  {
+    TFileSizeLimit Limit(20);
+    EXPECT_FALSE(AppendToFile(U16(New), std::string(100, 'x'), &Reason));
+  }
+  EXPECT_FALSE(fs::exists(New)) << "a file that was not there is not left half-made";
+  const std::string Fifo = Dir.File("fifo");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(AppendToFile(U16(Fifo), "x", &Reason));
+  EXPECT_EQ(Reason, "No such device or address.") << "a FIFO without a reader is not waited on";
+}

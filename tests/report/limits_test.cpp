@@ -1,0 +1,66 @@
+// Limits that stop runaway templates: report size, nesting depth; and values that must not
+// put raw control characters into an RTF report.
+#include <gtest/gtest.h>
+
+#include "tests/report/render_fixture.h"
+
+namespace {
+
+class Limits : public TRenderTest {
+ protected:
+  TDataSet* Rows(int N, const std::u16string& Text) {
+    std::vector<std::vector<TVariant>> R(size_t(N), {TVariant(Text)});
+    return MakeDataSet({{u"Name", ftString}}, R);
+  }
+};
+
+TEST_F(Limits, ReportSizeStopsTheRunWhereverTheTextGrows) {
+  const std::u16string Limit =
+      u"The report is larger than the report size limit of 1000 characters.";
+  Rep.MaxReportSize = 1000;
+  TDataSet* A = Rows(100, std::u16string(20, u'x'));
+  // Records of a scan section.
+  EXPECT_EQ(RenderError(u"\\\\scan(A)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", {A}), Limit);
+  // Padding rows, which need no data.
+  EXPECT_EQ(RenderError(u"\\\\scan(B);minrows(1000000)\\\\row\\\\endscan(B)\\\\"), Limit);
+  // Included files.
+  const std::string Part = Dir.Write("part.txt", std::string(300, 'p'));
+  std::u16string Template;
+  for (int I = 0; I < 10; ++I) Template += u"\\\\insertrtffile(" + U16(Part) + u")\\\\";
+  EXPECT_EQ(RenderError(Template), Limit);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("out.txt"))) << "nothing is written";
+  // Up to the limit the report is written.
+  Rep.MaxReportSize = 2000;
+  EXPECT_EQ(Render(u"\\\\scan(A)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", {A}).size(), 2000u);
+  Rep.MaxReportSize = 0;  // no limit
+  EXPECT_EQ(Render(Template).size(), 3000u + 10 * 2);
+}
+
+TEST_F(Limits, NestingDepthStopsDeeplyNestedSections) {
+  std::vector<TDataSet*> Sets;
+  std::u16string Open, Close;
+  for (char16_t L = u'A'; L < u'A' + 8; ++L) {
+    Sets.push_back(Rows(1, std::u16string(1, L)));
+    Open += u"\\\\scan(" + std::u16string(1, L) + u")\\\\";
+    Close = u"\\\\endscan(" + std::u16string(1, L) + u")\\\\" + Close;
+  }
+  const std::u16string Template = Open + u"\\\\H.Name\\\\" + Close;
+  Rep.MaxNestingDepth = 8;
+  EXPECT_EQ(RenderError<TReportException>(Template, Sets),
+            u"Bad format of template file.\r\nSections are nested deeper than the nesting limit "
+            u"of 8 levels.");
+  Rep.MaxNestingDepth = 9;  // the template's own level and eight sections
+  EXPECT_EQ(Render(Template, Sets), u"H");
+}
+
+TEST_F(Limits, ControlCharactersInValuesNeverReachAnRtfReport) {
+  Rep.SetTemplateFormat(tfRTF);
+  TDataSet* A = Rows(1, std::u16string(u"a\0b\x01"
+                                       u"c\td",
+                                       7));
+  const std::string Out = EncodeAnsi(Render(u"{\\rtf1 \\\\A.Name\\\\}", {A}));
+  EXPECT_EQ(Out.find('\0'), std::string::npos);
+  EXPECT_EQ(Out, "{\\rtf1 abc\td}");
+}
+
+}  // namespace
