@@ -405,12 +405,12 @@ void TMain::AddProblemRows(const std::u16string& File, const std::vector<TLintPr
     FileItem->setData(Qt::UserRole, Q(P.Context));
     lvProblems->setItem(Row, 0, FileItem);
     lvProblems->setItem(Row, 1, new QTableWidgetItem(QString::number(P.Line)));
-    lvProblems->setItem(Row, 2, new QTableWidgetItem(P.Severity == lsError
-                                                         ? QStringLiteral("error")
-                                                         : QStringLiteral("warning")));
-    lvProblems->setItem(Row, 3, new QTableWidgetItem(Q(P.Message) + QStringLiteral(" [") +
-                                                     QString::fromUtf8(P.Code) +
-                                                     QStringLiteral("]")));
+    lvProblems->setItem(Row, 2,
+                        new QTableWidgetItem(P.Severity == lsError ? QStringLiteral("error")
+                                                                   : QStringLiteral("warning")));
+    lvProblems->setItem(Row, 3,
+                        new QTableWidgetItem(Q(P.Message) + QStringLiteral(" [") +
+                                             QString::fromUtf8(P.Code) + QStringLiteral("]")));
   }
 }
 

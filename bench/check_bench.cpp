@@ -1,6 +1,6 @@
 // The tag check and lint against a plain baseline measured in the same run: reading the file
-// and one memchr pass over it. Inputs: generated RTF of 1, 50 and 100 MB (text with control words, a tag
-// every ~200 bytes, CR LF every ~80 bytes, picture groups making ~30 % of the bytes), and the
+// and one memchr pass over it. Inputs: generated RTF of 1, 50 and 100 MB (text with control words,
+// a tag every ~200 bytes, CR LF every ~80 bytes, picture groups making ~30 % of the bytes), and the
 // largest files of the shared corpus. Memory is the peak resident growth of one check in a
 // child process, reported as a multiple of the file size.
 #include <benchmark/benchmark.h>

@@ -63,7 +63,8 @@ nlohmann::json Json(const TTemplateContract& C) {
   }
   nlohmann::json Variables = nlohmann::json::array(), Totals = nlohmann::json::array(),
                  Files = nlohmann::json::array();
-  for (const auto& V : C.Variables) Variables.push_back({{"name", ToUtf8(V.Name)}, {"lines", V.Lines}});
+  for (const auto& V : C.Variables)
+    Variables.push_back({{"name", ToUtf8(V.Name)}, {"lines", V.Lines}});
   for (const auto& T : C.Totals)
     Totals.push_back({{"name", ToUtf8(T.Name)}, {"registered", T.Registered}, {"read", T.Read}});
   for (const auto& F : C.Files)

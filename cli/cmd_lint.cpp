@@ -87,9 +87,12 @@ void PrintText(const std::vector<TFileResult>& Results) {
 }
 
 nlohmann::json ProblemJson(const TLintProblem& P) {
-  return {{"code", P.Code},          {"severity", SeverityName(P.Severity)},
-          {"message", ToUtf8(P.Message)}, {"line", P.Line},
-          {"column", P.Column},      {"tag", ToUtf8(P.Tag)},
+  return {{"code", P.Code},
+          {"severity", SeverityName(P.Severity)},
+          {"message", ToUtf8(P.Message)},
+          {"line", P.Line},
+          {"column", P.Column},
+          {"tag", ToUtf8(P.Tag)},
           {"context", ToUtf8(P.Context)}};
 }
 
@@ -141,15 +144,15 @@ nlohmann::json Sarif(const std::vector<TFileResult>& Results) {
             {{{"physicalLocation", {{"artifactLocation", Artifact}, {"region", Region}}}}}}});
     }
   }
-  nlohmann::json Run = {
-      {"tool",
-       {{"driver",
-         {{"name", "tagsift-cli lint"}, {"informationUri", "docs/templates_lint.md"},
-          {"rules", std::move(Rules)}}}}},
-      {"columnKind", "utf16CodeUnits"},
-      {"results", std::move(Out)}};
-  Run["invocations"] = {{{"executionSuccessful", Notes.empty()},
-                         {"toolExecutionNotifications", std::move(Notes)}}};
+  nlohmann::json Run = {{"tool",
+                         {{"driver",
+                           {{"name", "tagsift-cli lint"},
+                            {"informationUri", "docs/templates_lint.md"},
+                            {"rules", std::move(Rules)}}}}},
+                        {"columnKind", "utf16CodeUnits"},
+                        {"results", std::move(Out)}};
+  Run["invocations"] = {
+      {{"executionSuccessful", Notes.empty()}, {"toolExecutionNotifications", std::move(Notes)}}};
   return {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
           {"version", "2.1.0"},
           {"runs", {std::move(Run)}}};

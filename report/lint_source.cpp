@@ -109,11 +109,12 @@ std::u16string VisibleRtf(std::u16string_view T) {
   return Out;
 }
 
+// Runs of blanks become one space (one at the start too: the parts are joined afterwards).
 std::u16string FoldBlanks(std::u16string_view T) {
   std::u16string Out;
   for (char16_t C : T) {
     if (IsBlank(C)) {
-      if (!Out.empty() && Out.back() != u' ') Out += u' ';
+      if (Out.empty() || Out.back() != u' ') Out += u' ';
     } else {
       Out += C;
     }
@@ -160,8 +161,7 @@ TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
 
 void TLintSource::Locate(size_t P, int& Line, int& Column) {
   while (true) {
-    const bool Deletion =
-        FNextDeletion < FDeletions.size() && FDeletions[FNextDeletion].Pos <= P;
+    const bool Deletion = FNextDeletion < FDeletions.size() && FDeletions[FNextDeletion].Pos <= P;
     const size_t Stop = Deletion ? FDeletions[FNextDeletion].Pos : P;
     for (; FCursor < Stop; ++FCursor) {
       if (FText[FCursor] != u'\n') continue;

@@ -29,12 +29,12 @@ constexpr size_t kMaxIncludeDepth = 32;
 
 constexpr std::u16string_view kMoves[] = {u"next(", u"prev(",        u"first(",
                                           u"last(", u"getbookmark(", u"gotobookmark("};
-constexpr std::u16string_view kAggregates[] = {u"SUM",      u"MAX",      u"MIN",      u"COUNT",
-                                               u"AVG",      u"GRANDSUM", u"GRANDMAX", u"GRANDMIN",
+constexpr std::u16string_view kAggregates[] = {u"SUM",        u"MAX",      u"MIN",      u"COUNT",
+                                               u"AVG",        u"GRANDSUM", u"GRANDMAX", u"GRANDMIN",
                                                u"GRANDCOUNT", u"GRANDAVG"};
-constexpr std::u16string_view kScanOptions[] = {u"while",   u"skipif",    u"sep",     u"newline",
-                                                u"newpar",  u"newcol",    u"newpage", u"noifempty",
-                                                u"nofirst", u"calc",      u"minrows", u"maxrows"};
+constexpr std::u16string_view kScanOptions[] = {u"while",   u"skipif", u"sep",     u"newline",
+                                                u"newpar",  u"newcol", u"newpage", u"noifempty",
+                                                u"nofirst", u"calc",   u"minrows", u"maxrows"};
 
 bool IsNameChar(char16_t C) {
   return C == u'_' || (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') ||
@@ -193,8 +193,8 @@ class TWalker {
       if (Pending && P + 2 == Pending->End) {
         // The declined tag's closing delimiter opened this candidate. It exists for the run
         // only when the next real tag is no block or section tag (those split the text first).
-        const bool Real = !IsDeclined(Tag.Role) && !IsStructural(Tag.Role) &&
-                          !NextIsStructural(T, Q);
+        const bool Real =
+            !IsDeclined(Tag.Role) && !IsStructural(Tag.Role) && !NextIsStructural(T, Q);
         if (Real)
           Report(*Pending, "tag-declined",
                  u"The run does not take this tag, so its closing delimiter opens the tag \"" +
@@ -409,8 +409,9 @@ class TWalker {
     if (Tag.Unreadable) return;
     if (Tag.Role == trUnknownName)
       Report(Tag, "unknown-name",
-             u"\"" + Tag.Name + u"\" is no variable, function or field, so the tag stays in "
-             u"the report as written; pass it with --var or correct the name.");
+             u"\"" + Tag.Name +
+                 u"\" is no variable, function or field, so the tag stays in "
+                 u"the report as written; pass it with --var or correct the name.");
     else if (Tag.Role == trUnknownFunction)
       Report(Tag, "unknown-function",
              u"No function is called \"" + FunctionName(Tag.Name) +
@@ -434,9 +435,9 @@ class TWalker {
     try {
       return R.ReadDataSetArgument(Tag.Text);
     } catch (const std::exception&) {
-      Report(Tag, "bad-dataset",
-             u"The dataset must be one letter A to Z, as in \"" + FunctionName(Tag.Text) +
-                 u"(A)\".");
+      Report(
+          Tag, "bad-dataset",
+          u"The dataset must be one letter A to Z, as in \"" + FunctionName(Tag.Text) + u"(A)\".");
       return -2;
     }
   }
@@ -483,9 +484,9 @@ class TWalker {
       } else if (EqualsNoCase(N, u"minrows") || EqualsNoCase(N, u"maxrows")) {
         int V = 0;
         if (!TryStrToInt(Arg, V) || V < 0)
-          Report(Tag, "section-option",
-                 u"\"" + std::u16string(Item) + u"\" needs a whole number, as in \"" + N +
-                     u"(10)\".");
+          Report(
+              Tag, "section-option",
+              u"\"" + std::u16string(Item) + u"\" needs a whole number, as in \"" + N + u"(10)\".");
       } else if (EqualsNoCase(N, u"calc")) {
         RegisterTotals(Tag, Letter, Arg);
       }
@@ -528,8 +529,9 @@ class TWalker {
   void Unclosed(const TOpenSection& S) {
     const std::u16string L = S.Letter ? std::u16string(1, S.Letter) : std::u16string();
     Report(FOpenTags[S.Tag], "section-unclosed",
-           u"This section has no \"endscan(" + L + u")\" after it; add the end tag where the "
-           u"repeated text ends.");
+           u"This section has no \"endscan(" + L +
+               u")\" after it; add the end tag where the "
+               u"repeated text ends.");
   }
 
   void RegisterTotals(const TLintTag& Tag, char16_t Letter, std::u16string_view List) {
@@ -580,8 +582,7 @@ class TWalker {
       R.EvaluateCondition(Condition);
     } catch (const std::exception& E) {
       Report(Tag, "condition",
-             u"The condition \"" + Condition + u"\" cannot be read (" +
-                 ExceptionDetail(E) +
+             u"The condition \"" + Condition + u"\" cannot be read (" + ExceptionDetail(E) +
                  u"); quote text constants (\"\"), write operators between two operands and "
                  u"pair every parenthesis.");
     }
@@ -628,8 +629,8 @@ class TWalker {
     UseFields(Tag, Selector, u"");
     while (From != npos) {
       const size_t To = Arg.find(u';', From + 1);
-      const std::u16string Piece = Trim(std::u16string_view(Arg).substr(
-          From + 1, To == npos ? npos : To - From - 1));
+      const std::u16string Piece =
+          Trim(std::u16string_view(Arg).substr(From + 1, To == npos ? npos : To - From - 1));
       From = To;
       if (Piece.empty()) break;
       const std::u16string Value = Piece.substr(0, Piece.find(u','));
@@ -650,8 +651,9 @@ class TWalker {
       double V = 0;
       if (!Clean.empty() && !TryStrToFloat(Clean, V, R.FormatSettings))
         Report(Tag, "numtotext-option",
-               u"\"" + Arg + u"\" is not a number, so the words cannot be written; give a "
-               u"number, a field or a calculation.");
+               u"\"" + Arg +
+                   u"\" is not a number, so the words cannot be written; give a "
+                   u"number, a field or a calculation.");
       return;
     }
     if (!Arg.empty() && Arg[0] == u'=') ReadTotals(Tag, Arg);
@@ -667,8 +669,8 @@ class TWalker {
     }
     const std::u16string F = LowerCase(Trim(Name));
     static const std::map<std::u16string, std::pair<size_t, size_t>> kArity = {
-        {u"str_upper", {1, 1}},   {u"str_lower", {1, 1}},     {u"str_proper", {1, 1}},
-        {u"str_trim", {1, 1}},    {u"str_part", {3, 3}},      {u"str_partcs", {3, 3}},
+        {u"str_upper", {1, 1}},     {u"str_lower", {1, 1}},      {u"str_proper", {1, 1}},
+        {u"str_trim", {1, 1}},      {u"str_part", {3, 3}},       {u"str_partcs", {3, 3}},
         {u"str_replace", {1, 999}}, {u"str_replacecs", {1, 999}}};
     const auto It = kArity.find(F);
     if (It == kArity.end()) {
@@ -682,8 +684,7 @@ class TWalker {
     try {
       for (std::u16string List = Arg; !TrimView(List).empty(); ++Count) R.NextArgument(List);
     } catch (const std::exception&) {
-      Report(Tag, "bracket",
-             u"The arguments' quotes do not pair up; close every \"\\\"\".");
+      Report(Tag, "bracket", u"The arguments' quotes do not pair up; close every \"\\\"\".");
       return;
     }
     if (Count < It->second.first || Count > It->second.second)
@@ -699,7 +700,8 @@ class TWalker {
   void CheckInclude(const TLintTag& Tag) {
     const size_t Open = Tag.Text.find(u'('), Close = Tag.Text.rfind(u')');
     if (Open == npos || Close == npos || Close <= Open) return;
-    const std::u16string Path = Trim(std::u16string_view(Tag.Text).substr(Open + 1, Close - Open - 1));
+    const std::u16string Path =
+        Trim(std::u16string_view(Tag.Text).substr(Open + 1, Close - Open - 1));
     if (Path.empty()) return;
     if (FContract) FContract->Files.push_back({Path, "include", Tag.Line});
     const std::u16string File = ResolveInclude(R.ReportFile(), Path);
@@ -769,8 +771,10 @@ class TWalker {
     if (!FWithData || FData[Letter - u'A']) return;
     if (!FReportedDataSets.insert(Letter).second) return;
     Report(Tag, "unknown-dataset",
-           u"No data is given for dataset " + std::u16string(1, Letter) + u"; add --csv, --json "
-           u"or --query " + std::u16string(1, Letter) + u"=..., or correct the letter.");
+           u"No data is given for dataset " + std::u16string(1, Letter) +
+               u"; add --csv, --json "
+               u"or --query " +
+               std::u16string(1, Letter) + u"=..., or correct the letter.");
   }
 
   void UseFields(const TLintTag& Tag, std::u16string_view Text, std::u16string_view Format) {
@@ -791,9 +795,8 @@ class TWalker {
     TField* F = D->FindField(Field);
     if (!F) {
       Report(Tag, "unknown-field",
-             u"Dataset " + std::u16string(1, Letter) + u" has no field \"" +
-                 std::u16string(Field) + u"\"; correct the name (the data has " +
-                 FieldList(*D) + u").");
+             u"Dataset " + std::u16string(1, Letter) + u" has no field \"" + std::u16string(Field) +
+                 u"\"; correct the name (the data has " + FieldList(*D) + u").");
       return false;
     }
     const std::string Want = FormatType(Format);
@@ -864,15 +867,15 @@ class TWalker {
     for (const auto* Stack : {&FIfs, &FIifs})
       for (size_t Tag : *Stack)
         Report(FOpenTags[Tag], "block-unclosed",
-               u"This block has no \"" +
-                   std::u16string(Stack == &FIfs ? u"endif" : u"endiif") +
+               u"This block has no \"" + std::u16string(Stack == &FIfs ? u"endif" : u"endiif") +
                    u"\" after it; add the end tag where the conditional text ends.");
     for (const TTotalRead& Read : FReads) {
       const auto It = FRegistered.find(Read.Name);
       if (It == FRegistered.end())
         Report(FOpenTags[Read.Tag], "total-unregistered",
-               u"No section registers the running total \"" + Read.Name +
-                   u"\"; add \"calc(" + Read.Name + u")\" to the scan tag of the section that "
+               u"No section registers the running total \"" + Read.Name + u"\"; add \"calc(" +
+                   Read.Name +
+                   u")\" to the scan tag of the section that "
                    u"sums it.");
       else if (It->second > Read.Tag)
         Report(FOpenTags[Read.Tag], "total-before-section",
@@ -882,13 +885,12 @@ class TWalker {
     }
     if (!FWithData)
       for (const auto& [Letter, Tag] : FConditionFields)
-        if (!FScanned.count(Letter) && !FMoved.count(Letter) &&
-            FConditionWarned.insert(Tag).second)
+        if (!FScanned.count(Letter) && !FMoved.count(Letter) && FConditionWarned.insert(Tag).second)
           Report(FOpenTags[Tag], "condition-field",
                  u"Dataset " + std::u16string(1, Letter) +
                      u" is never scanned or moved, so this condition compares its first "
-                     u"record only; put it in a \"scan(" + std::u16string(1, Letter) +
-                     u")\" section if every record is meant.");
+                     u"record only; put it in a \"scan(" +
+                     std::u16string(1, Letter) + u")\" section if every record is meant.");
     if (FReport && FWithData && !FListsAll)
       for (size_t I = 0; I < 26; ++I)
         if (FData[I])

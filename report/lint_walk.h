@@ -54,8 +54,8 @@ struct TLintTag {
   std::u16string Name;        // without its format part (value tags)
   std::u16string Format;      // the format part (value tags)
   TTagRole Role = trShort;
-  bool Repaired = false;   // the clean-up moved formatting codes out of it
-  bool Unreadable = false; // still holds RTF syntax after the clean-up
+  bool Repaired = false;    // the clean-up moved formatting codes out of it
+  bool Unreadable = false;  // still holds RTF syntax after the clean-up
   int Line = 0, Column = 0;
 };
 

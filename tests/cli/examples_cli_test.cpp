@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -91,8 +92,11 @@ TEST_F(ExampleRenders, EveryTemplateRendersItsData) {
     EXPECT_EQ(Run.Err, "") << R.Template;
     const std::string Text = ReadAll(Report);
     EXPECT_NE(Text.find(R.Holds), std::string::npos) << R.Template << "\n" << Text;
-    // A tag left as written, or a field the data lacks, shows in the report.
-    EXPECT_EQ(Text.find("\\\\"), std::string::npos) << R.Template << "\n" << Text;
+    // A tag left as written (a field or function; field switches such as \\d are no
+    // tags), or a field the data lacks, shows in the report.
+    EXPECT_FALSE(std::regex_search(Text, std::regex(R"(\\\\[A-Za-z_]+[.(])")))
+        << R.Template << "\n"
+        << Text;
     EXPECT_EQ(Text.find("not found"), std::string::npos) << R.Template << "\n" << Text;
     EXPECT_EQ(Text.find("unknown dataset"), std::string::npos) << R.Template << "\n" << Text;
   }
@@ -100,8 +104,7 @@ TEST_F(ExampleRenders, EveryTemplateRendersItsData) {
 
 TEST_F(ExampleRenders, EveryTemplateLintsCleanWithItsData) {
   for (const TExampleRender& R : ReadRenders()) {
-    std::vector<std::string> Args = {"lint", (kExamples / R.Template).string(), "--format",
-                                     "json"};
+    std::vector<std::string> Args = {"lint", (kExamples / R.Template).string(), "--format", "json"};
     for (std::string A : R.Args) {
       if (const size_t P = A.find("{db}"); P != std::string::npos)
         A.replace(P, 4, (Dir / "shop.db").string());

@@ -37,7 +37,8 @@ TEST_F(LintCli, TextOutputAsCompilersPrintIt) {
   EXPECT_EQ(R.Status, 2);
   const std::string F = Path("bad.txt");
   EXPECT_EQ(R.Out,
-            F + ":1:6: warning: \"Compnay\" is no variable, function or field, so the tag stays "
+            F +
+                ":1:6: warning: \"Compnay\" is no variable, function or field, so the tag stays "
                 "in the report as written; pass it with --var or correct the name. "
                 "[unknown-name]\n"
                 "    Dear \\\\Compnay\\\\, \\\\scan(A)\\\\\\\\A.Nma\n" +

@@ -1,6 +1,8 @@
 // Lint: for each code a small template holding exactly that problem, with its place, and the
 // same template mended linting clean; the places in RTF files; the checks against data; the
 // template contract.
+#include "report/lint.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "platform/format.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
-#include "report/lint.h"
 #include "tests/report/test_files.h"
 
 namespace {
@@ -99,8 +100,7 @@ TEST_F(Lint, EachCodeAtItsPlaceAndTheMendedTemplateClean) {
        "total-before-section 1:1",
        "\\\\scan(A);calc(Total=A.Qty)\\\\\\\\endscan(A)\\\\\n\\\\=Sum[Total]\\\\"},
       {"total-name", "\\\\scan(A);calc(T=A.Qty)\\\\\\\\endscan(A)\\\\\\\\=Sum[T]\\\\",
-       "total-name 1:1",
-       "\\\\scan(A);calc(Tt=A.Qty)\\\\\\\\endscan(A)\\\\\\\\=Sum[Tt]\\\\"},
+       "total-name 1:1", "\\\\scan(A);calc(Tt=A.Qty)\\\\\\\\endscan(A)\\\\\\\\=Sum[Tt]\\\\"},
       {"include-missing", "\\\\insertfile(nope.txt)\\\\", "include-missing 1:1",
        "\\\\insertfile(part.txt)\\\\"},
       {"include-recursive", "\\\\insertfile(loop.txt)\\\\", "include-recursive 1:1",
@@ -139,8 +139,8 @@ TEST_F(Lint, EachCodeAtItsPlaceAndTheMendedTemplateClean) {
 }
 
 TEST_F(Lint, SeveralProblemsAreAllReportedInFileOrder) {
-  const TLintReport R = LintText(
-      "t.txt", "\\\\scan(A)\\\\\n\\\\endif\\\\ \\\\foo(1)\\\\\n\\\\=Sum[Nothing]\\\\");
+  const TLintReport R =
+      LintText("t.txt", "\\\\scan(A)\\\\\n\\\\endif\\\\ \\\\foo(1)\\\\\n\\\\=Sum[Nothing]\\\\");
   EXPECT_EQ(Dump(R),
             "section-unclosed 1:1; block-unopened 2:1; unknown-function 2:11; "
             "total-unregistered 3:1");
@@ -164,9 +164,9 @@ TEST_F(Lint, RtfPlacesCountTheFileAsTheEngineReadsIt) {
 }
 
 TEST_F(Lint, ContextShowsTheVisibleTextAroundTheTag) {
-  const TLintReport R =
-      LintText("t.rtf", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard Dear {\\b customer}, your "
-                        "\\\\Compnay\\\\ team\\par}");
+  const TLintReport R = LintText("t.rtf",
+                                 "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard Dear {\\b customer}, your "
+                                 "\\\\Compnay\\\\ team\\par}");
   ASSERT_EQ(R.Problems.size(), 1u);
   EXPECT_EQ(R.Problems[0].Code, "unknown-name");
   EXPECT_EQ(R.Problems[0].Tag, u"Compnay");
@@ -187,7 +187,8 @@ TEST_F(Lint, WithDataFieldsDatasetsAndFormatsAreChecked) {
     const char* Template;
     const char* Found;
   } kCases[] = {
-      {"\\\\scan(A)\\\\\\\\A.Name\\\\ \\\\A.Qty:0.00\\\\ \\\\A.Born:dd.mm.yyyy\\\\\\\\endscan(A)\\\\",
+      {"\\\\scan(A)\\\\\\\\A.Name\\\\ \\\\A.Qty:0.00\\\\ "
+       "\\\\A.Born:dd.mm.yyyy\\\\\\\\endscan(A)\\\\",
        ""},
       {"\\\\A.Nmae\\\\", "unknown-field 1:1"},
       {"\\\\B.Name\\\\", "unknown-dataset 1:1"},
@@ -198,7 +199,8 @@ TEST_F(Lint, WithDataFieldsDatasetsAndFormatsAreChecked) {
        "unknown-field 1:12"},
       {"\\\\scan(A);calc(Sum=A.Qyt)\\\\\\\\endscan(A)\\\\", "unknown-field 1:1"},
   };
-  for (const auto& C : kCases) EXPECT_EQ(Dump(LintText("t.txt", C.Template, {A})), C.Found) << C.Template;
+  for (const auto& C : kCases)
+    EXPECT_EQ(Dump(LintText("t.txt", C.Template, {A})), C.Found) << C.Template;
 
   const TLintReport R = LintText("t.txt", "\\\\A.Name\\\\", {A});
   EXPECT_EQ(R.UnreadFields, (std::vector<std::u16string>{u"A.Qty", u"A.Born"}));
@@ -222,12 +224,12 @@ TEST_F(Lint, BadInputIsAProblemOrAMessageNeverACrash) {
 }
 
 TEST_F(Lint, ContractListsFieldsVariablesTotalsAndFiles) {
-  Rep.SetReportFile(U16(Dir.Write(
-      "t.txt",
-      "\\\\insertfile(part.txt)\\\\\n"
-      "\\\\scan(B);calc(Total=B.Price)\\\\\\\\B.Name\\\\ \\\\B.Price:#,##0.00\\\\\n"
-      "\\\\endscan(B)\\\\\\\\A.Born:dd.mm.yyyy\\\\ \\\\Shop\\\\ \\\\=Sum[Total]\\\\\n"
-      "\\\\B.Name:<10:\\\\")));
+  Rep.SetReportFile(
+      U16(Dir.Write("t.txt",
+                    "\\\\insertfile(part.txt)\\\\\n"
+                    "\\\\scan(B);calc(Total=B.Price)\\\\\\\\B.Name\\\\ \\\\B.Price:#,##0.00\\\\\n"
+                    "\\\\endscan(B)\\\\\\\\A.Born:dd.mm.yyyy\\\\ \\\\Shop\\\\ \\\\=Sum[Total]\\\\\n"
+                    "\\\\B.Name:<10:\\\\")));
   Rep.SetVariables({u"Shop=x"});
   const TTemplateContract C = ReadTemplateContract(Rep);
   ASSERT_EQ(C.DataSets.size(), 2u);
