@@ -18,3 +18,8 @@ void ExtractFileTags(DEZIDizezu2& Engine, const std::u16string& File,
   Engine.SetReportFile(File);
   Engine.ExtractCheckTags(AllTags, SuspiciousTags, UseExtractInnerTags);
 }
+
+std::vector<TLintProblem> LintFile(DEZIDizezu2& Engine, const std::u16string& File) {
+  Engine.SetReportFile(File);
+  return LintTemplate(Engine).Problems;
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report/lint.h"
+
 class DEZIDizezu2;
 
 // A DEZIDizezu2 with default settings, its after-loading step done. Delete with
@@ -17,3 +19,7 @@ void DestroyReportEngine(DEZIDizezu2* Engine);
 void ExtractFileTags(DEZIDizezu2& Engine, const std::u16string& File,
                      std::vector<std::u16string>* AllTags,
                      std::vector<std::u16string>* SuspiciousTags, bool UseExtractInnerTags);
+
+// The problems of File as lint finds them without data (LintTemplate). Throws when the file
+// cannot be read.
+std::vector<TLintProblem> LintFile(DEZIDizezu2& Engine, const std::u16string& File);

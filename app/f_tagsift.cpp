@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -237,6 +238,31 @@ void TMain::BuildControls() {
       "border-bottom: 1px solid #a0a0a0; padding: 2px 4px; }"));
   Suspicious->addWidget(vle);
   pc->addTab(tsSuspicious, QStringLiteral("Suspicious tags"));
+
+  tsProblems = new QWidget;
+  tsProblems->setObjectName(QStringLiteral("tsProblems"));
+  auto* Problems = new QVBoxLayout(tsProblems);
+  Problems->setContentsMargins(2, 2, 2, 2);
+  lvProblems = new QTableWidget(0, 4, tsProblems);
+  lvProblems->setObjectName(QStringLiteral("lvProblems"));
+  lvProblems->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Line"),
+                                         QStringLiteral("Severity"), QStringLiteral("Message")});
+  lvProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvProblems->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvProblems->verticalHeader()->hide();
+  lvProblems->horizontalHeader()->setStretchLastSection(true);
+  lvProblems->setColumnWidth(0, 160);
+  lvProblems->setColumnWidth(1, 50);
+  lvProblems->setColumnWidth(2, 70);
+  connect(lvProblems, &QTableWidget::cellDoubleClicked, this,
+          [this](int Row, int) { lvProblemsDblClick(Row); });
+  Problems->addWidget(lvProblems, 1);
+  lbProblemContext = new QLabel(tsProblems);
+  lbProblemContext->setObjectName(QStringLiteral("lbProblemContext"));
+  lbProblemContext->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lbProblemContext->setTextFormat(Qt::PlainText);
+  Problems->addWidget(lbProblemContext);
+  pc->addTab(tsProblems, QStringLiteral("Problems"));
 }
 
 template <class F>
@@ -335,6 +361,7 @@ void TMain::LoadProcFile() {
   L.back() = std::make_unique<TStrings>();
   ExtractFileTags(*RTFRep, FReportFile, L.back().get(), &sh->Strings(),
                   chExtractInnerTags->isChecked());
+  AddProblemRows(FileNameOnly(FReportFile), LintFile(*RTFRep, FReportFile));
 }
 
 bool TMain::ClearThemeData() {
@@ -358,6 +385,8 @@ void TMain::FreeAll() {
   }
   L.clear();
   vle->setRowCount(0);
+  lvProblems->setRowCount(0);
+  lbProblemContext->clear();
 }
 
 void TMain::AddGridRow(const std::u16string& File, const std::u16string& Tag) {
@@ -365,6 +394,29 @@ void TMain::AddGridRow(const std::u16string& File, const std::u16string& Tag) {
   vle->insertRow(Row);
   vle->setItem(Row, 0, new QTableWidgetItem(Q(File)));
   vle->setItem(Row, 1, new QTableWidgetItem(Q(Tag)));
+}
+
+void TMain::AddProblemRows(const std::u16string& File, const std::vector<TLintProblem>& Problems) {
+  for (const TLintProblem& P : Problems) {
+    const int Row = lvProblems->rowCount();
+    lvProblems->insertRow(Row);
+    auto* FileItem = new QTableWidgetItem(Q(File));
+    // The context travels with the row for the double click.
+    FileItem->setData(Qt::UserRole, Q(P.Context));
+    lvProblems->setItem(Row, 0, FileItem);
+    lvProblems->setItem(Row, 1, new QTableWidgetItem(QString::number(P.Line)));
+    lvProblems->setItem(Row, 2,
+                        new QTableWidgetItem(P.Severity == lsError ? QStringLiteral("error")
+                                                                   : QStringLiteral("warning")));
+    lvProblems->setItem(Row, 3,
+                        new QTableWidgetItem(Q(P.Message) + QStringLiteral(" [") +
+                                             QString::fromUtf8(P.Code) + QStringLiteral("]")));
+  }
+}
+
+void TMain::lvProblemsDblClick(int Row) {
+  if (Row < 0 || Row >= lvProblems->rowCount()) return;
+  lbProblemContext->setText(lvProblems->item(Row, 0)->data(Qt::UserRole).toString());
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> TMain::GridRows() const {

@@ -1,6 +1,7 @@
 // TMain: the program's one window. The user gathers template files in the list (dropped on
 // either group box), checks the focused file or all of them with the report engine, and reads
-// every file's tags on its own tab and the suspicious ones in the grid; "Clear ThemeData"
+// every file's tags on its own tab, the suspicious ones in the grid and what lint finds on the
+// "Problems" tab; "Clear ThemeData"
 // strips the theme-data block from every listed file instead. The list, its selection, the two
 // check boxes and the window's place are kept in the settings file beside the executable.
 //
@@ -19,7 +20,10 @@
 class DEZIDizezu2;
 using TStrings = std::vector<std::u16string>;
 
+struct TLintProblem;
+
 class QCheckBox;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QTabBar;
@@ -64,6 +68,9 @@ class TMain : public QWidget {
   QPlainTextEdit* e;
   QWidget* tsSuspicious;
   QTableWidget* vle;
+  QWidget* tsProblems;
+  QTableWidget* lvProblems;  // file, line, severity, message; a double click shows the context
+  QLabel* lbProblemContext;
   // Non-visual components.
   std::unique_ptr<TPropSaveFile> PropSaveFile1;
   TPropSaveMain* PropSaveMain1;
@@ -97,6 +104,9 @@ class TMain : public QWidget {
   // true when the block was found and removed.
   bool ClearThemeData();
 
+  // The Problems grid's double click: the problem's context under the grid.
+  void lvProblemsDblClick(int Row);
+
   // Grid rows as (file, tag) pairs, for the program's own checks and tests.
   std::vector<std::pair<std::u16string, std::u16string>> GridRows() const;
 
@@ -108,6 +118,7 @@ class TMain : public QWidget {
   void FormClose();
   void SetFileAreaEnabled(bool Enabled);
   void AddGridRow(const std::u16string& File, const std::u16string& Tag);
+  void AddProblemRows(const std::u16string& File, const std::vector<TLintProblem>& Problems);
   // Runs Body; an exception is shown in the error box with the application title.
   template <class F>
   void Guarded(F&& Body);

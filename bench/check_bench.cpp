@@ -1,6 +1,6 @@
-// The tag check against a plain baseline measured in the same run: reading the file and one
-// memchr pass over it. Inputs: generated RTF of 50 and 100 MB (text with control words, a tag
-// every ~200 bytes, CR LF every ~80 bytes, picture groups making ~30 % of the bytes), and the
+// The tag check and lint against a plain baseline measured in the same run: reading the file
+// and one memchr pass over it. Inputs: generated RTF of 1, 50 and 100 MB (text with control words,
+// a tag every ~200 bytes, CR LF every ~80 bytes, picture groups making ~30 % of the bytes), and the
 // largest files of the shared corpus. Memory is the peak resident growth of one check in a
 // child process, reported as a multiple of the file size.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "report/RTFReport2.h"
+#include "report/lint.h"
 
 namespace {
 
@@ -151,11 +152,23 @@ void CheckBench(benchmark::State& State, const std::string& Path, bool Extract) 
   State.counters["peak_mem_x_size"] = PeakGrowth(Path, Extract) / Size;
 }
 
+// Lint of the same file, beside the check with extraction (the clean-up a run does).
+void LintBench(benchmark::State& State, const std::string& Path) {
+  DEZIDizezu2 Rep;
+  size_t Problems = 0;
+  for (auto _ : State) {
+    Rep.SetReportFile(U16(Path));
+    Problems = LintTemplate(Rep).Problems.size();
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(fs::file_size(Path)));
+  State.counters["problems"] = double(Problems);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SetAnsiCodePage(1252);
-  std::vector<std::string> Inputs{GeneratedFile(50), GeneratedFile(100)};
+  std::vector<std::string> Inputs{GeneratedFile(1), GeneratedFile(50), GeneratedFile(100)};
   for (const auto& F : LargestCorpusFiles(3)) Inputs.push_back(F);
   for (const auto& Path : Inputs) {
     const std::string Name = fs::path(Path).filename().string();
@@ -166,6 +179,8 @@ int main(int argc, char** argv) {
           ("check" + std::string(Extract ? "_extract/" : "/") + Name).c_str(), CheckBench, Path,
           Extract)
           ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("lint/" + Name).c_str(), LintBench, Path)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

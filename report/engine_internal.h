@@ -145,6 +145,13 @@ inline std::u16string_view LineValue(std::u16string_view Line) {
   return Eq == npos ? std::u16string_view() : Line.substr(Eq + 1);
 }
 
+// What a variable's value reads as when its tag carries a format: a date "YYYY-MM-DD"
+// (optionally " hh:mm" or " hh:mm:ss"), a number (digits, optional sign and "." decimals), or
+// text. Value is the date-time or the number; the "." is fixed so that a value given on the
+// command line reads the same in every locale.
+enum TValueKind { vkText, vkNumber, vkDate };
+TValueKind ReadTypedValue(std::u16string_view Text, double& Value);
+
 // The message of any exception, as UTF-16.
 std::u16string ExceptionMessage(const std::exception& E);
 

@@ -117,6 +117,18 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
     Value = GetFieldValue(Rest[0] - u'A', std::u16string_view(Rest).substr(2), Format);
   } else {
     Handled = GetVariableValue(Rest, Value);
+    // A format applies as it would to a field of the type the value reads as.
+    double Typed = 0;
+    if (Handled && !Format.empty()) switch (ReadTypedValue(Value, Typed)) {
+        case vkNumber:
+          Value = ConvertScientific(FormatFloat(Format, Typed, FormatSettings));
+          break;
+        case vkDate:
+          Value = FormatDateTime(Format, Typed, FormatSettings);
+          break;
+        case vkText:
+          break;
+      }
     // A value without a doubled backslash holds no tag and no inline-if block.
     if (Handled && Value.find(u"\\\\") != std::u16string::npos)
       Value = ProcessTags(Value, tmEvaluate, true);

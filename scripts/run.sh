@@ -17,19 +17,17 @@ rc=0
 # 1 means suspicious tags were found, which is a result, not a failure.
 [ "$rc" -le 1 ] || exit "$rc"
 if [ -f "$BUILD/examples/shop.db" ]; then
-  out="${TMPDIR:-/tmp}/tagsift-orders.rtf"
-  "$BUILD/cli/tagsift-cli" render examples/orders.rtf -o "$out" --db "$BUILD/examples/shop.db" \
-    --query "A=SELECT o.id, o.number, c.name AS customer, o.paid FROM orders o JOIN customers c ON c.id = o.customer_id ORDER BY o.id" \
-    --query "B=SELECT * FROM invoice_lines ORDER BY order_id, code"
-  echo "Rendered examples/orders.rtf from the shop database into $out"
-  card="${TMPDIR:-/tmp}/tagsift-customer-card.txt"
-  "$BUILD/cli/tagsift-cli" render examples/customer_card.txt -o "$card" --db "$BUILD/examples/shop.db" \
-    --query "A=SELECT * FROM customers WHERE id = 1" --var "Shop=Tagsift Stationery"
-  cat "$card"
-  # The catalogue writes its linked pictures beside the report, so it gets a folder of its own.
-  catalog_dir="${TMPDIR:-/tmp}/tagsift-catalog"
-  mkdir -p "$catalog_dir"
-  "$BUILD/cli/tagsift-cli" render examples/catalog.rtf -o "$catalog_dir/catalog.rtf" --db "$BUILD/examples/shop.db" \
-    --query "A=SELECT code, name, price, picture FROM products ORDER BY id"
-  echo "Rendered examples/catalog.rtf (pictures and barcodes) into $catalog_dir/catalog.rtf"
+  # Every example template, rendered as examples/renders.tsv says, into one folder.
+  out="${TMPDIR:-/tmp}/tagsift-examples"
+  mkdir -p "$out"
+  while IFS=$'\t' read -r -a row; do
+    [ "${#row[@]}" -ge 3 ] && [ "${row[0]:0:1}" != "#" ] || continue
+    report="$out/${row[1]}"
+    mkdir -p "$(dirname "$report")"
+    args=()
+    for a in "${row[@]:3}"; do args+=("${a//\{db\}/$BUILD/examples/shop.db}"); done
+    "$BUILD/cli/tagsift-cli" render "examples/${row[0]}" -o "$report" "${args[@]}"
+    echo "Rendered examples/${row[0]} into $report"
+  done < examples/renders.tsv
+  cat "$out/customer-card.txt"
 fi

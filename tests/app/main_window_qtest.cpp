@@ -187,6 +187,38 @@ class TMainWindowTest : public QObject {
     QCOMPARE(Rows(*Main).size(), 1);
   }
 
+  void CheckAlsoListsLintProblemsWithTheirContext() {
+    const QString Problems =
+        Write("problems.txt", "Dear \\\\Compnay\\\\, thanks\n\\\\scan(A)\\\\\n");
+    Main->lb->addItems({Good, Problems});
+    QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);
+    QVERIFY(Ui->Dialogs.isEmpty());
+    QCOMPARE(Main->pc->tabText(2), QString("Problems"));
+    QTableWidget* G = Main->lvProblems;
+    QCOMPARE(G->rowCount(), 2);
+    const QStringList Expected[] = {
+        {"problems.txt", "1", "warning", "[unknown-name]"},
+        {"problems.txt", "2", "error", "[section-unclosed]"},
+    };
+    for (int R = 0; R < 2; ++R) {
+      for (int C = 0; C < 3; ++C) QCOMPARE(G->item(R, C)->text(), Expected[R][C]);
+      QVERIFY(G->item(R, 3)->text().endsWith(Expected[R][3]));
+    }
+    QVERIFY(Main->lbProblemContext->text().isEmpty());
+    const QRect Cell = G->visualRect(G->model()->index(0, 3));
+    QTest::mouseDClick(G->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
+    QCOMPARE(Main->lbProblemContext->text(), QString("Dear \\\\Compnay\\\\, thanks"));
+    // The two tabs of before keep their content.
+    QCOMPARE(Rows(*Main), QStringList());
+    QCOMPARE(Tabs(Main->tc), QStringList({"good.txt", "problems.txt"}));
+    // A new run starts from an empty list.
+    Main->lb->clear();
+    Main->lb->addItem(Good);
+    QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);
+    QCOMPARE(G->rowCount(), 0);
+    QVERIFY(Main->lbProblemContext->text().isEmpty());
+  }
+
   void CheckAllOnEmptyListShowsEmptySuspiciousPage() {
     Main->lb->addItem(Bad);
     QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);

@@ -81,6 +81,41 @@ TEST_F(TagEvaluator, ValueTagsAndFunctions) {
     EXPECT_EQ(Render(C.Template, {People}), C.Report) << ToUtf8(C.Template);
 }
 
+TEST_F(TagEvaluator, FormatsApplyToVariablesThatReadAsDatesOrNumbers) {
+  Rep.SetVariables({u"Date=2026-12-01", u"Stamp=2026-12-01 14:05", u"Full=2026-12-01 14:05:09",
+                    u"Amount=1234.5", u"Neg=-7", u"Plus=+3.25", u"Word=abc", u"BadDay=2026-02-30",
+                    u"Comma=1,5", u"Dot=1.", u"Lead=.5", u"Spaced= 12", u"Wide=12"});
+  const struct {
+    const char16_t* Template;
+    const char* Locale;
+    const char16_t* Report;
+  } kCases[] = {
+      {u"\\\\Date:dd.mm.yyyy\\\\", "en_US", u"01.12.2026"},
+      {u"\\\\Date:d mmmm yyyy\\\\", "cs_CZ", u"1 prosinec 2026"},
+      {u"\\\\Stamp:hh:nn\\\\", "en_US", u"14:05"},
+      {u"\\\\Full:yyyy-mm-dd hh:nn:ss\\\\", "en_US", u"2026-12-01 14:05:09"},
+      {u"\\\\Amount:#,##0.00\\\\", "en_US", u"1,234.50"},
+      {u"\\\\Amount:#,##0.00\\\\", "de_DE", u"1.234,50"},
+      {u"\\\\Neg:0.00;minus 0.00\\\\", "en_US", u"minus 7.00"},
+      {u"\\\\Plus:0.0\\\\", "en_US", u"3.3"},
+      {u"\\\\Wide:>6:0.0\\\\", "en_US", u"  12.0"},
+      // Values that read as neither keep the format ignored.
+      {u"\\\\Word:#,##0.00\\\\", "en_US", u"abc"},
+      {u"\\\\BadDay:dd.mm.yyyy\\\\", "en_US", u"2026-02-30"},
+      {u"\\\\Comma:0.00\\\\", "en_US", u"1,5"},
+      {u"\\\\Dot:0.00\\\\", "en_US", u"1."},
+      {u"\\\\Lead:0.00\\\\", "en_US", u".5"},
+      {u"\\\\Spaced:0.00\\\\", "en_US", u" 12"},
+      // Without a format the value is as given.
+      {u"\\\\Date\\\\", "en_US", u"2026-12-01"},
+      {u"\\\\Amount\\\\", "en_US", u"1234.5"},
+  };
+  for (const auto& C : kCases) {
+    Rep.FormatSettings = LocaleFormatSettings(C.Locale);
+    EXPECT_EQ(Render(C.Template), C.Report) << ToUtf8(C.Template) << " " << C.Locale;
+  }
+}
+
 TEST_F(TagEvaluator, DefvarStoresQuotedTextsAndEvaluatedValues) {
   const struct {
     const char16_t* Template;

@@ -1,0 +1,195 @@
+// Reading the template for lint: the CR LF clean-up of a run done in place, remembering where
+// pairs were removed, so that every place lint finds maps back to the file's line and column
+// in one forward walk.
+#include "report/lint_source.h"
+
+#include <algorithm>
+
+#include "report/RTFReport2.h"
+#include "report/engine_internal.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr std::u16string_view kPictStart = u"{\\pict";
+constexpr size_t kContextSide = 20;
+// How far around a place the visible text is looked for: RTF holds many codes per letter.
+constexpr size_t kContextReach = 600;
+
+bool IsAsciiLetter(char16_t C) {
+  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
+
+// Index past the group's balancing brace, or npos. Braces count as a run counts them, escaped
+// ones included; the bytes of a \binN are skipped.
+size_t PictureGroupEnd(std::u16string_view T, size_t Start) {
+  size_t Depth = 0;
+  for (size_t I = Start; I < T.size();) {
+    const char16_t C = T[I];
+    if (C == u'{') {
+      ++Depth;
+      ++I;
+    } else if (C == u'}') {
+      ++I;
+      if (--Depth == 0) return I;
+    } else if (C != u'\\') {
+      ++I;
+    } else if (I + 1 < T.size() && IsAsciiLetter(T[I + 1])) {
+      size_t J = I + 1;
+      while (J < T.size() && IsAsciiLetter(T[J])) ++J;
+      const bool Bin = J - I - 1 == 3 && T.compare(I + 1, 3, u"bin") == 0;
+      const bool Negative = J < T.size() && T[J] == u'-';
+      if (Negative) ++J;
+      unsigned long long N = 0;
+      size_t Digits = 0;
+      for (; J < T.size() && T[J] >= u'0' && T[J] <= u'9'; ++J, ++Digits)
+        if (N < (1ull << 40)) N = N * 10 + (T[J] - u'0');
+      if (J < T.size() && T[J] == u' ') ++J;
+      if (Bin && Digits > 0 && !Negative) {
+        if (N > T.size() - J) return std::u16string_view::npos;
+        J += size_t(N);
+      }
+      I = J;
+    } else if (I + 1 < T.size() && T[I + 1] == u'\\') {
+      I += 2;
+    } else {
+      ++I;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+// The visible text of an RTF stretch: control words, groups' braces, line ends and the
+// contents of destinations ({\*...}, font and colour tables) left out; an escaped backslash,
+// brace or hex character kept as the author typed it.
+std::u16string VisibleRtf(std::u16string_view T) {
+  std::u16string Out;
+  int SkipDepth = 0, Depth = 0;
+  for (size_t I = 0; I < T.size();) {
+    const char16_t C = T[I];
+    if (C == u'{') {
+      ++Depth;
+      const std::u16string_view Rest = T.substr(I);
+      if (!SkipDepth && (Rest.starts_with(u"{\\*") || Rest.starts_with(u"{\\fonttbl") ||
+                         Rest.starts_with(u"{\\colortbl") || Rest.starts_with(u"{\\stylesheet") ||
+                         Rest.starts_with(u"{\\info") || Rest.starts_with(kPictStart)))
+        SkipDepth = Depth;
+      ++I;
+    } else if (C == u'}') {
+      if (SkipDepth == Depth) SkipDepth = 0;
+      --Depth;
+      ++I;
+    } else if (C == u'\r' || C == u'\n') {
+      ++I;
+    } else if (C == u'\\' && I + 1 < T.size()) {
+      const char16_t N = T[I + 1];
+      if (IsAsciiLetter(N)) {
+        size_t J = I + 1;
+        while (J < T.size() && IsAsciiLetter(T[J])) ++J;
+        const std::u16string_view Word = T.substr(I + 1, J - I - 1);
+        if (J < T.size() && T[J] == u'-') ++J;
+        while (J < T.size() && T[J] >= u'0' && T[J] <= u'9') ++J;
+        if (J < T.size() && T[J] == u' ') ++J;
+        if (!SkipDepth && (Word == u"par" || Word == u"line" || Word == u"tab" || Word == u"cell"))
+          Out += u' ';
+        I = J;
+      } else if (N == u'\'' && I + 3 < T.size()) {
+        if (!SkipDepth) Out.append(T.substr(I, 4));
+        I += 4;
+      } else {
+        if (!SkipDepth) Out += N == u'~' ? u' ' : N;
+        I += 2;
+      }
+    } else {
+      if (!SkipDepth) Out += C;
+      ++I;
+    }
+  }
+  return Out;
+}
+
+// Runs of blanks become one space (one at the start too: the parts are joined afterwards).
+std::u16string FoldBlanks(std::u16string_view T) {
+  std::u16string Out;
+  for (char16_t C : T) {
+    if (IsBlank(C)) {
+      if (Out.empty() || Out.back() != u' ') Out += u' ';
+    } else {
+      Out += C;
+    }
+  }
+  return Out;
+}
+
+}  // namespace
+
+TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
+    : FRep(Rep), FRtf(Rtf), FText(std::move(Text)) {
+  if (!Rtf) {
+    FSegments.emplace_back(0, FText.size());
+    return;
+  }
+  std::u16string& T = FText;
+  size_t Out = 0, Segment = 0, Total = 0;
+  for (size_t I = 0; I < T.size();) {
+    const char16_t C = T[I];
+    if (C == u'{' && std::u16string_view(T).substr(I, kPictStart.size()) == kPictStart) {
+      const size_t End = PictureGroupEnd(T, I);
+      if (End == npos) Rep.RaiseTemplateError(teIncorrectTag, kPictStart);
+      FSegments.emplace_back(Segment, Out);
+      std::copy(T.begin() + I, T.begin() + End, T.begin() + Out);
+      Out += End - I;
+      Segment = Out;
+      I = End;
+      continue;
+    }
+    ++I;
+    if (C == u'\n' && Out > Segment && T[Out - 1] == u'\r') {
+      // A pair removed; a cascade ("\r\r\n\n") moves the place back, so later entries merge.
+      --Out;
+      Total += 2;
+      while (!FDeletions.empty() && FDeletions.back().Pos >= Out) FDeletions.pop_back();
+      FDeletions.push_back({Out, Total});
+      continue;
+    }
+    T[Out++] = C;
+  }
+  FSegments.emplace_back(Segment, Out);
+  T.resize(Out);
+}
+
+void TLintSource::Locate(size_t P, int& Line, int& Column) {
+  while (true) {
+    const bool Deletion = FNextDeletion < FDeletions.size() && FDeletions[FNextDeletion].Pos <= P;
+    const size_t Stop = Deletion ? FDeletions[FNextDeletion].Pos : P;
+    for (; FCursor < Stop; ++FCursor) {
+      if (FText[FCursor] != u'\n') continue;
+      ++FLines;
+      FLastLf = (long long)(FCursor + FShift);
+    }
+    if (!Deletion) break;
+    const TDeletion& D = FDeletions[FNextDeletion++];
+    FLines += (long long)(D.Total - FShift) / 2;
+    FShift = D.Total;
+    FLastLf = (long long)(D.Pos + FShift) - 1;
+  }
+  Line = int(FLines + 1);
+  Column = int((long long)(P + FShift) - FLastLf);
+}
+
+std::u16string TLintSource::Context(size_t Start, size_t End) const {
+  const std::u16string_view T = FText;
+  End = std::min(End, T.size());
+  const size_t From = Start > kContextReach ? Start - kContextReach : 0;
+  const size_t To = std::min(T.size(), End + kContextReach);
+  auto Visible = [&](std::u16string_view S) {
+    return FoldBlanks(FRtf ? FRep.DecodeRtfHexEscapes(VisibleRtf(S)) : std::u16string(S));
+  };
+  std::u16string Before = Visible(T.substr(From, Start - From));
+  std::u16string Tag = Visible(T.substr(Start, End - Start));
+  std::u16string After = Visible(T.substr(End, To - End));
+  if (Before.size() > kContextSide) Before.erase(0, Before.size() - kContextSide);
+  if (After.size() > kContextSide) After.resize(kContextSide);
+  return Trim(Before + Tag + After);
+}

@@ -1,0 +1,42 @@
+// The template text as lint walks it: read as a run reads it (CR LF pairs outside picture
+// groups deleted in an RTF template), with the way back from a position in that text to the
+// line and column in the file, and the visible text around a place.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class DEZIDizezu2;
+
+class TLintSource {
+ public:
+  // Text: the decoded template. Throws the run's template error for a picture group without
+  // its end.
+  TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf);
+
+  const std::u16string& Text() const { return FText; }
+  // Stretches [first, second) outside picture groups, in order.
+  const std::vector<std::pair<size_t, size_t>>& Segments() const { return FSegments; }
+
+  // Line and column in the file of position P of Text(). Successive calls must not go back.
+  void Locate(size_t P, int& Line, int& Column);
+
+  // About 40 characters of visible text around [Start, End), RTF codes removed, blanks folded.
+  std::u16string Context(size_t Start, size_t End) const;
+
+ private:
+  struct TDeletion {
+    size_t Pos;    // in FText: the removed characters stood just before this position
+    size_t Total;  // characters removed up to here
+  };
+  const DEZIDizezu2& FRep;
+  bool FRtf;
+  std::u16string FText;
+  std::vector<std::pair<size_t, size_t>> FSegments;
+  std::vector<TDeletion> FDeletions;
+  // Locate's walk.
+  size_t FCursor = 0, FShift = 0, FNextDeletion = 0;
+  long long FLines = 0, FLastLf = -1;
+};

@@ -1,0 +1,963 @@
+// The lint walk. It reads the template as a run does and meets the tags in the order and
+// with the decisions of the run's evaluate pass: a tag the evaluator declines lets its closing
+// delimiter open the next candidate, and that candidate is judged as the run would judge it.
+// Sections and blocks are paired on stacks as the run's searches pair them; conditions are
+// read by the engine's own condition evaluator (on stand-in records when no data is given),
+// so that what lint calls unreadable is what a run would stop on.
+#include "report/lint_walk.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "data/dataset.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/utf.h"
+#include "report/RTFReport2.h"
+#include "report/engine_internal.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr size_t kMaxTagLength = 250;
+constexpr size_t kMaxIncludeDepth = 32;
+
+constexpr std::u16string_view kMoves[] = {u"next(", u"prev(",        u"first(",
+                                          u"last(", u"getbookmark(", u"gotobookmark("};
+constexpr std::u16string_view kAggregates[] = {u"SUM",        u"MAX",      u"MIN",      u"COUNT",
+                                               u"AVG",        u"GRANDSUM", u"GRANDMAX", u"GRANDMIN",
+                                               u"GRANDCOUNT", u"GRANDAVG"};
+constexpr std::u16string_view kScanOptions[] = {u"while",   u"skipif", u"sep",     u"newline",
+                                                u"newpar",  u"newcol", u"newpage", u"noifempty",
+                                                u"nofirst", u"calc",   u"minrows", u"maxrows"};
+
+bool IsNameChar(char16_t C) {
+  return C == u'_' || (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') ||
+         (C >= u'A' && C <= u'Z') || C >= 128;
+}
+
+bool IsStructural(TTagRole R) {
+  return R <= trEndScan;
+}
+
+bool IsDeclined(TTagRole R) {
+  return R == trUnknownName || R == trUnknownFunction || R == trElse || R == trShort;
+}
+
+// "A.Name" references in an expression, a condition or an argument list.
+std::vector<std::pair<char16_t, std::u16string>> FieldRefs(std::u16string_view T) {
+  std::vector<std::pair<char16_t, std::u16string>> Refs;
+  bool InQuotes = false;
+  for (size_t I = 0; I + 2 < T.size(); ++I) {
+    if (T[I] == u'"') InQuotes = !InQuotes;
+    if (InQuotes || T[I] < u'A' || T[I] > u'Z' || T[I + 1] != u'.') continue;
+    if (I > 0 && (IsNameChar(T[I - 1]) || T[I - 1] == u'.')) continue;
+    size_t E = I + 2;
+    while (E < T.size() && (IsNameChar(T[E]) || T[E] == u'#' || T[E] == u'@')) ++E;
+    if (E > I + 2) Refs.emplace_back(T[I], std::u16string(T.substr(I + 2, E - I - 2)));
+    I = E - 1;
+  }
+  return Refs;
+}
+
+// The total names read by aggregate functions ("Sum[Total]") in an expression or condition.
+std::vector<std::u16string> AggregateNames(std::u16string_view T) {
+  std::vector<std::u16string> Names;
+  for (size_t B = T.find(u'['); B != npos; B = T.find(u'[', B + 1)) {
+    size_t S = B;
+    while (S > 0 && IsNameChar(T[S - 1])) --S;
+    const std::u16string Function = UpperCase(T.substr(S, B - S));
+    if (std::find(std::begin(kAggregates), std::end(kAggregates), Function) ==
+        std::end(kAggregates))
+      continue;
+    const size_t E = T.find(u']', B);
+    if (E == npos || E - B < 3) continue;
+    Names.push_back(UpperCase(Trim(T.substr(B + 1, E - B - 1))));
+  }
+  return Names;
+}
+
+// The expected type of a field from a format written on it.
+std::string FormatType(std::u16string_view F) {
+  if (F.empty() || EqualsNoCase(F, u"label")) return "any";
+  if (EqualsNoCase(F, u"plain") || EqualsNoCase(F, u"rtf") || EqualsNoCase(F, u"rtfline"))
+    return "text";
+  bool Date = false, Digits = false, InQuotes = false;
+  char16_t Quote = 0;
+  for (char16_t C : F) {
+    if (InQuotes) {
+      if (C == Quote) InQuotes = false;
+      continue;
+    }
+    if (C == u'"' || C == u'\'') {
+      InQuotes = true;
+      Quote = C;
+      continue;
+    }
+    const char16_t U = UpperUnit(C);
+    if (U == u'0' || U == u'#') Digits = true;
+    if (U == u'D' || U == u'M' || U == u'Y' || U == u'H' || U == u'N' || U == u'S') Date = true;
+  }
+  if (Digits && !Date) return "number";
+  if (Date && !Digits) return "date";
+  if (F.find(u';') != npos && !Digits) return "boolean";
+  return "any";
+}
+
+bool IsNumericField(TFieldType T) {
+  return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency ||
+         T == ftBCD || T == ftAutoInc;
+}
+
+bool IsDateField(TFieldType T) {
+  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
+}
+
+struct TOpenSection {
+  char16_t Letter;  // 0: a section without a dataset
+  size_t Tag;
+};
+
+struct TTotalRead {
+  std::u16string Name;
+  size_t Tag;
+};
+
+class TWalker {
+ public:
+  TWalker(DEZIDizezu2& Rep, std::span<TDataSet* const> DataSets, TLintReport* Report,
+          TTemplateContract* Contract)
+      : R(Rep), FReport(Report), FContract(Contract), FWithData(!DataSets.empty()) {
+    for (size_t I = 0; I < DataSets.size() && I < 26; ++I) FData[I] = DataSets[I];
+  }
+
+  void Run() {
+    R.DetectTemplateKind();
+    R.ReadTemplateText();
+    std::u16string Text = std::move(R.RepStr);
+    R.RepStr.clear();
+    FRtf = !R.FTxtTemplate;
+    FSource.emplace(R, std::move(Text), FRtf);
+    FindDefinedNames();
+    R.DS = FData;
+    try {
+      for (const auto& [Begin, End] : FSource->Segments()) WalkSegment(Begin, End);
+      Finish();
+    } catch (...) {
+      Cleanup();
+      throw;
+    }
+    Cleanup();
+  }
+
+ private:
+  void Cleanup() {
+    R.DS = {};
+    R.ClearCalcFields();
+    FStubs.clear();
+  }
+
+  // ---- The walk ----
+
+  void FindDefinedNames() {
+    const std::u16string& T = FSource->Text();
+    for (size_t P = FindNoCase(T, u"defvar("); P != npos; P = FindNoCase(T, u"defvar(", P + 7)) {
+      const size_t Comma = T.find_first_of(u",)", P + 7);
+      if (Comma == npos || Comma - P > kMaxTagLength) continue;
+      FNames.insert(UpperCase(TrimView(std::u16string_view(T).substr(P + 7, Comma - P - 7))));
+    }
+    for (const std::u16string& Line : R.Variables()) FNames.insert(UpperCase(LineName(Line)));
+  }
+
+  void WalkSegment(size_t Begin, size_t End) {
+    const std::u16string_view T = std::u16string_view(FSource->Text()).substr(0, End);
+    std::optional<TLintTag> Pending;  // a declined tag whose closing delimiter opens the next
+    size_t Pos = Begin;
+    while (true) {
+      const size_t P = T.find(u"\\\\", Pos);
+      if (P == npos) break;
+      const size_t Q = T.find(u"\\\\", P + 2);
+      if (Q == npos) break;
+      const std::u16string_view Content = T.substr(P + 2, Q - P - 2);
+      if (Content.size() > kMaxTagLength ||
+          (!Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@'))) {
+        Pos = P + 2;
+        continue;
+      }
+      TLintTag Tag = ReadTag(P, Q, Content);
+      if (Pending && P + 2 == Pending->End) {
+        // The declined tag's closing delimiter opened this candidate. It exists for the run
+        // only when the next real tag is no block or section tag (those split the text first).
+        const bool Real =
+            !IsDeclined(Tag.Role) && !IsStructural(Tag.Role) && !NextIsStructural(T, Q);
+        if (Real)
+          Report(*Pending, "tag-declined",
+                 u"The run does not take this tag, so its closing delimiter opens the tag \"" +
+                     Tag.Text +
+                     u"\" and text after it is read as tags; correct the tag or remove it.",
+                 FSource->Context(P, Q + 2));
+        else
+          DeclinedAlone(*Pending);
+        Pending.reset();
+        // Lint goes on from the next real tag, so that one fault is reported once.
+        Pos = P + 2;
+        continue;
+      }
+      if (Pending) {
+        DeclinedAlone(*Pending);
+        Pending.reset();
+      }
+      Check(Tag);
+      ++FTagCount;
+      if (IsDeclined(Tag.Role)) {
+        Pending = std::move(Tag);
+        Pos = P + 2;
+      } else {
+        Pos = Q + 2;
+      }
+    }
+    if (Pending) DeclinedAlone(*Pending);
+  }
+
+  bool NextIsStructural(std::u16string_view T, size_t Q) {
+    const size_t Next = T.find(u"\\\\", Q + 2);
+    if (Next == npos || Next - Q - 2 > kMaxTagLength) return false;
+    std::u16string Content(T.substr(Q + 2, Next - Q - 2));
+    if (FRtf) R.ExtractRtfCodes(Content);
+    return IsStructural(Classify(Trim(R.DecodeRtfHexEscapes(Content))).Role);
+  }
+
+  TLintTag ReadTag(size_t P, size_t Q, std::u16string_view Content) {
+    TLintTag Tag;
+    Tag.Start = P;
+    Tag.End = Q + 2;
+    std::u16string Clean(Content);
+    if (FRtf) {
+      Tag.Repaired = !R.ExtractRtfCodes(Clean).empty();
+      Tag.Unreadable = Clean.find_first_of(u"\\{}") != npos;
+    }
+    const TLintTag C = Classify(Trim(R.DecodeRtfHexEscapes(Clean)));
+    Tag.Text = C.Text;
+    Tag.Name = C.Name;
+    Tag.Format = C.Format;
+    Tag.Role = C.Role;
+    FSource->Locate(P, Tag.Line, Tag.Column);
+    return Tag;
+  }
+
+  // What the run makes of a tag text (see EvaluateTag and the passes before it).
+  TLintTag Classify(std::u16string Text) const {
+    TLintTag T;
+    T.Text = std::move(Text);
+    const std::u16string_view X = T.Text;
+    auto Is = [&](TTagRole Role) {
+      T.Role = Role;
+      return T;
+    };
+    if (X.size() <= 1) return Is(trShort);
+    if (StartsWithNoCase(X, u"info(")) return Is(trInfo);
+    if (StartsWithNoCase(X, u"insertfile(") || StartsWithNoCase(X, u"insertrtffile("))
+      return Is(trInclude);
+    if (EqualsNoCase(X, u"elseif")) return Is(trElseIf);
+    if (EqualsNoCase(X, u"endif")) return Is(trEndIf);
+    if (StartsWithNoCase(X, u"if")) return Is(trIf);
+    if (EqualsNoCase(X, u"elseiif")) return Is(trElseIif);
+    if (EqualsNoCase(X, u"endiif")) return Is(trEndIif);
+    if (StartsWithNoCase(X, u"iif")) return Is(trIif);
+    if (StartsWithNoCase(X, u"scanentry")) return Is(trScanEntry);
+    if (StartsWithNoCase(X, u"scanfooter")) return Is(trScanFooter);
+    if (StartsWithNoCase(X, u"scan")) return Is(trScan);
+    if (StartsWithNoCase(X, u"endscan")) return Is(trEndScan);
+    for (std::u16string_view M : kMoves)
+      if (StartsWithNoCase(X, M)) return Is(trMove);
+    if (StartsWithNoCase(X, u"picture")) return Is(trPicture);
+    if (StartsWithNoCase(X, u"barcode")) return Is(trBarcode);
+    if (EqualsNoCase(X, u"resetcalc")) return Is(trResetCalc);
+    if (StartsWithNoCase(X, u"defvar")) return Is(trDefVar);
+    if (EqualsNoCase(X, u"listallfields")) return Is(trListAllFields);
+    T.Name = T.Text;
+    int Left = 0, Right = 0;
+    try {
+      T.Format = R.SplitFormatPart(T.Name, Left, Right);
+    } catch (const std::exception&) {
+      return Is(trBracket);
+    }
+    const std::u16string_view N = T.Name;
+    if (N.empty()) return Is(trFormatOnly);
+    if (StartsWithNoCase(N, u"seplist")) return Is(trSepList);
+    if (StartsWithNoCase(N, u"firstvalue")) return Is(trFirstValue);
+    if (StartsWithNoCase(N, u"case(")) return Is(trCase);
+    if (StartsWithNoCase(N, u"numtotext")) return Is(trNumToText);
+    if (StartsWithNoCase(N, u"str_")) return Is(trString);
+    if (N[0] == u'=') return Is(trCalc);
+    if (DEZIDizezu2::IsFieldTagText(N)) return Is(trField);
+    if (FNames.count(UpperCase(N))) return Is(trVariable);
+    if (EqualsNoCase(N, u"else")) return Is(trElse);
+    if (N.find(u'(') != npos) return Is(trUnknownFunction);
+    return Is(trUnknownName);
+  }
+
+  // ---- Checks of one tag ----
+
+  void Check(const TLintTag& Tag) {
+    if (Tag.Unreadable) {
+      // What the run then reads is no tag the author wrote: nothing more to say about it.
+      Report(Tag, "tag-unrepairable",
+             u"The tag still holds RTF codes after the repair (" + ShortReason(Tag) +
+                 u"); retype it in one go, without formatting changes inside it.");
+      return;
+    }
+    if (Tag.Repaired)
+      Report(Tag, "tag-damaged",
+             u"The word processor split this tag with formatting codes (run-split); the run "
+             u"repairs it, but retyping it in one go keeps it readable.");
+    switch (Tag.Role) {
+      case trInclude:
+        CheckInclude(Tag);
+        break;
+      case trIf:
+      case trIif:
+        CheckCondition(Tag, Argument(Tag.Text));
+        (Tag.Role == trIf ? FIfs : FIifs).push_back(FTagCount);
+        FOpenTags[FTagCount] = Tag;
+        break;
+      case trElseIf:
+      case trEndIf:
+      case trElseIif:
+      case trEndIif: {
+        const bool If = Tag.Role == trElseIf || Tag.Role == trEndIf;
+        std::vector<size_t>& Stack = If ? FIfs : FIifs;
+        const bool End = Tag.Role == trEndIf || Tag.Role == trEndIif;
+        if (Stack.empty())
+          Report(Tag, "block-unopened",
+                 u"\"" + Tag.Text + u"\" has no \"" + (If ? u"if" : u"iif") +
+                     u"(...)\" before it; add the block's start tag or remove this one.");
+        else if (End)
+          Stack.pop_back();
+        break;
+      }
+      case trScan:
+        CheckScan(Tag);
+        break;
+      case trScanEntry:
+      case trScanFooter:
+      case trEndScan:
+        CheckSectionEnd(Tag);
+        break;
+      case trMove:
+        if (const int Index = DataSetArgument(Tag); Index >= 0) {
+          FMoved.insert(char16_t(u'A' + Index));
+          UseDataSet(Tag, char16_t(u'A' + Index));
+        }
+        break;
+      case trSepList:
+      case trFirstValue:
+      case trPicture:
+      case trBarcode:
+        UseFields(Tag, Tag.Text, u"");
+        break;
+      case trCase:
+        CheckCase(Tag);
+        break;
+      case trNumToText:
+        CheckNumToText(Tag);
+        break;
+      case trString:
+        CheckStringFunction(Tag);
+        break;
+      case trCalc:
+        ReadTotals(Tag, Tag.Name);
+        UseFields(Tag, Tag.Name, u"");
+        break;
+      case trField:
+        UseField(Tag, Tag.Name[0], Tag.Name.substr(2), Tag.Format);
+        break;
+      case trVariable:
+      case trUnknownName:
+        // A name the run is not given is a variable the template expects.
+        UseVariable(Tag);
+        break;
+      case trListAllFields:
+        FListsAll = true;
+        break;
+      case trElse:
+        Report(Tag, "else-text",
+               u"\"else\" is no keyword; write \"elseif\" (in an if block) or \"elseiif\" (in "
+               u"an iif block).");
+        break;
+      case trBracket:
+        Report(Tag, "bracket",
+               u"The tag's parentheses or quotes do not pair up, so the run stops here; close "
+               u"every \"(\" and every \"\\\"\".");
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::u16string ShortReason(const TLintTag& Tag) const {
+    return Tag.Text.find_first_of(u"{}") != npos ? u"a brace" : u"a backslash";
+  }
+
+  // A tag the run declines, when its closing delimiter opens nothing harmful.
+  void DeclinedAlone(const TLintTag& Tag) {
+    if (Tag.Unreadable) return;
+    if (Tag.Role == trUnknownName)
+      Report(Tag, "unknown-name",
+             u"\"" + Tag.Name +
+                 u"\" is no variable, function or field, so the tag stays in "
+                 u"the report as written; pass it with --var or correct the name.");
+    else if (Tag.Role == trUnknownFunction)
+      Report(Tag, "unknown-function",
+             u"No function is called \"" + FunctionName(Tag.Name) +
+                 u"\"; correct the name (see the template reference).");
+  }
+
+  std::u16string FunctionName(std::u16string_view Text) const {
+    return Trim(Text.substr(0, Text.find(u'(')));
+  }
+
+  std::u16string Argument(std::u16string_view Text) const {
+    std::u16string Name, Argument, Rest;
+    try {
+      R.SplitFunction(Text, Name, Argument, Rest);
+    } catch (const std::exception&) {
+    }
+    return Argument;
+  }
+
+  int DataSetArgument(const TLintTag& Tag) {
+    try {
+      return R.ReadDataSetArgument(Tag.Text);
+    } catch (const std::exception&) {
+      Report(
+          Tag, "bad-dataset",
+          u"The dataset must be one letter A to Z, as in \"" + FunctionName(Tag.Text) + u"(A)\".");
+      return -2;
+    }
+  }
+
+  void CheckScan(const TLintTag& Tag) {
+    bool First = true;
+    char16_t Letter = 0;
+    bool Bad = false;
+    ForEachOptionItem(Tag.Text, [&](std::u16string_view Item) {
+      if (First) {
+        First = false;
+        try {
+          const int Index = R.ReadDataSetArgument(Item);
+          Letter = Index >= 0 ? char16_t(u'A' + Index) : 0;
+        } catch (const std::exception&) {
+          Bad = true;
+          Report(Tag, "section-option",
+                 u"The section's dataset must be one letter A to Z, as in \"scan(A)\".");
+        }
+        return;
+      }
+      std::u16string Name, Arg, Rest;
+      try {
+        R.SplitFunction(Item, Name, Arg, Rest);
+      } catch (const std::exception&) {
+        Report(Tag, "section-option",
+               u"The option \"" + std::u16string(Item) +
+                   u"\" has unpaired parentheses or quotes; close them (\";\" cannot stand "
+                   u"inside an option).");
+        return;
+      }
+      const std::u16string N = Trim(Name);
+      if (!TrimView(Rest).empty() || N.empty() ||
+          std::none_of(std::begin(kScanOptions), std::end(kScanOptions),
+                       [&](std::u16string_view O) { return EqualsNoCase(O, N); })) {
+        Report(Tag, "section-option",
+               u"\"" + std::u16string(Item) +
+                   u"\" is no section option; use while, skipif, sep, newline, newpar, newcol, "
+                   u"newpage, noifempty, nofirst, calc, minrows or maxrows.");
+        return;
+      }
+      if (EqualsNoCase(N, u"while") || EqualsNoCase(N, u"skipif")) {
+        CheckCondition(Tag, Trim(Arg));
+      } else if (EqualsNoCase(N, u"minrows") || EqualsNoCase(N, u"maxrows")) {
+        int V = 0;
+        if (!TryStrToInt(Arg, V) || V < 0)
+          Report(
+              Tag, "section-option",
+              u"\"" + std::u16string(Item) + u"\" needs a whole number, as in \"" + N + u"(10)\".");
+      } else if (EqualsNoCase(N, u"calc")) {
+        RegisterTotals(Tag, Letter, Arg);
+      }
+    });
+    if (Bad) return;
+    if (Letter) {
+      FScanned.insert(Letter);
+      UseDataSet(Tag, Letter);
+    }
+    for (const TOpenSection& S : FSections)
+      if (S.Letter == Letter) {
+        Report(Tag, "section-same-dataset",
+               u"This section lies inside another section over the same dataset, which ends "
+               u"at this section's end tag; close the outer section first or use another "
+               u"dataset.");
+        break;
+      }
+    FSections.push_back({Letter, FTagCount});
+    FOpenTags[FTagCount] = Tag;
+  }
+
+  void CheckSectionEnd(const TLintTag& Tag) {
+    const std::u16string Arg = UpperCase(Trim(Argument(Tag.Text)));
+    const char16_t Letter = Arg.size() == 1 ? Arg[0] : 0;
+    auto Open = std::find_if(FSections.rbegin(), FSections.rend(),
+                             [&](const TOpenSection& S) { return S.Letter == Letter; });
+    if (Open == FSections.rend() || (Arg.size() > 1)) {
+      Report(Tag, "section-unopened",
+             u"\"" + Tag.Text + u"\" has no \"scan(" + Arg +
+                 u")\" before it; add the section's start tag or correct the letter.");
+      return;
+    }
+    if (Tag.Role != trEndScan) return;
+    // Sections opened inside this one and not closed cannot be closed any more.
+    const size_t Keep = size_t(FSections.rend() - Open) - 1;
+    for (size_t I = Keep + 1; I < FSections.size(); ++I) Unclosed(FSections[I]);
+    FSections.resize(Keep);
+  }
+
+  void Unclosed(const TOpenSection& S) {
+    const std::u16string L = S.Letter ? std::u16string(1, S.Letter) : std::u16string();
+    Report(FOpenTags[S.Tag], "section-unclosed",
+           u"This section has no \"endscan(" + L +
+               u")\" after it; add the end tag where the "
+               u"repeated text ends.");
+  }
+
+  void RegisterTotals(const TLintTag& Tag, char16_t Letter, std::u16string_view List) {
+    for (size_t From = 0; From <= List.size();) {
+      size_t To = List.find(u',', From);
+      if (To == npos) To = List.size();
+      const std::u16string Item = Trim(List.substr(From, To - From));
+      From = To + 1;
+      if (Item.empty()) break;
+      const size_t Eq = Item.find(u'=');
+      std::u16string Expression = Eq != npos ? Item.substr(Eq + 1) : Item;
+      if (Eq == npos && Item.find(u'.') == npos && Letter)
+        Expression = std::u16string{Letter, u'.'} + Item;
+      const std::u16string Name =
+          UpperCase(Eq != npos ? Trim(std::u16string_view(Item).substr(0, Eq)) : Expression);
+      if (Name.size() < 2)
+        Report(Tag, "total-name",
+               u"The running total \"" + Name +
+                   u"\" needs a name of at least two characters, as in \"calc(Total=...)\".");
+      if (!FRegistered.count(Name)) FRegistered[Name] = FTagCount;
+      if (FContract) Total(Name).Registered.push_back(Tag.Line);
+      UseFields(Tag, Expression, u"");
+    }
+  }
+
+  void ReadTotals(const TLintTag& Tag, std::u16string_view Text) {
+    for (std::u16string& Name : AggregateNames(Text)) {
+      if (FContract) Total(Name).Read.push_back(Tag.Line);
+      FReads.push_back({std::move(Name), FTagCount});
+      FOpenTags[FTagCount] = Tag;
+    }
+  }
+
+  void CheckCondition(const TLintTag& Tag, const std::u16string& Condition) {
+    ReadTotals(Tag, Condition);
+    const auto Refs = FieldRefs(Condition);
+    bool Unknown = false;
+    for (const auto& [Letter, Field] : Refs) {
+      Unknown = !UseField(Tag, Letter, Field, u"") || Unknown;
+      FConditionFields.push_back({Letter, FTagCount});
+      FOpenTags[FTagCount] = Tag;
+    }
+    if (Unknown) return;
+    for (const std::u16string& Name : AggregateNames(Condition))
+      R.RegisterCalcFields(-1, Name + u"=0");
+    if (!FWithData) StandIns(Refs);
+    try {
+      R.EvaluateCondition(Condition);
+    } catch (const std::exception& E) {
+      Report(Tag, "condition",
+             u"The condition \"" + Condition + u"\" cannot be read (" + ExceptionDetail(E) +
+                 u"); quote text constants (\"\"), write operators between two operands and "
+                 u"pair every parenthesis.");
+    }
+    if (!FWithData) R.DS = {};
+  }
+
+  // One record for each dataset a condition names, every named field holding 1, so that a
+  // condition reads without data as it reads with it.
+  void StandIns(const std::vector<std::pair<char16_t, std::u16string>>& Refs) {
+    FStubs.clear();
+    std::map<char16_t, std::vector<TFieldDef>> Fields;
+    for (const auto& [Letter, Field] : Refs) {
+      if (Field == u"0" || Field == u"@" || Field[0] == u'#') {
+        Fields[Letter];
+        continue;
+      }
+      auto& List = Fields[Letter];
+      if (std::none_of(List.begin(), List.end(),
+                       [&](const TFieldDef& D) { return EqualsNoCase(D.Name, Field); }))
+        List.push_back({Field, ftInteger});
+    }
+    R.DS = {};
+    for (auto& [Letter, Defs] : Fields) {
+      auto D = std::make_unique<TMemoryDataSet>(Defs);
+      D->AppendRecord(std::vector<TVariant>(Defs.size(), TVariant(1)));
+      D->Open();
+      R.DS[Letter - u'A'] = D.get();
+      FStubs.push_back(std::move(D));
+    }
+  }
+
+  static std::u16string ExceptionDetail(const std::exception& E) {
+    std::u16string M = ExceptionMessage(E);
+    const size_t Cr = M.find(u"\r\n");
+    if (Cr != npos) M.erase(0, Cr + 2);
+    while (!M.empty() && M.back() == u'.') M.pop_back();
+    return M;
+  }
+
+  void CheckCase(const TLintTag& Tag) {
+    const std::u16string Arg = Argument(Tag.Name);
+    size_t From = Arg.find(u';');
+    const std::u16string Selector = Arg.substr(0, From);
+    UseFields(Tag, Selector, u"");
+    while (From != npos) {
+      const size_t To = Arg.find(u';', From + 1);
+      const std::u16string Piece =
+          Trim(std::u16string_view(Arg).substr(From + 1, To == npos ? npos : To - From - 1));
+      From = To;
+      if (Piece.empty()) break;
+      const std::u16string Value = Piece.substr(0, Piece.find(u','));
+      if (!Value.empty() && !EqualsNoCase(Value, u"#ELSE#")) CheckCondition(Tag, Selector + Value);
+    }
+  }
+
+  void CheckNumToText(const TLintTag& Tag) {
+    if (std::count(Tag.Format.begin(), Tag.Format.end(), u';') > 2)
+      Report(Tag, "numtotext-option",
+             u"A number in words takes at most three options (currency;subcurrency;language); "
+             u"remove the extra ones.");
+    const std::u16string Arg = Trim(Argument(Tag.Name));
+    if (Arg.size() >= 2 && Arg.front() == u'"' && Arg.back() == u'"') {
+      std::u16string Clean;
+      for (char16_t C : Arg.substr(1, Arg.size() - 2))
+        if (C != u' ' && C != R.FormatSettings.ThousandSeparator) Clean += C;
+      double V = 0;
+      if (!Clean.empty() && !TryStrToFloat(Clean, V, R.FormatSettings))
+        Report(Tag, "numtotext-option",
+               u"\"" + Arg +
+                   u"\" is not a number, so the words cannot be written; give a "
+                   u"number, a field or a calculation.");
+      return;
+    }
+    if (!Arg.empty() && Arg[0] == u'=') ReadTotals(Tag, Arg);
+    UseFields(Tag, Arg, u"");
+  }
+
+  void CheckStringFunction(const TLintTag& Tag) {
+    std::u16string Name, Arg, Rest;
+    try {
+      R.SplitFunction(Tag.Name, Name, Arg, Rest);
+    } catch (const std::exception&) {
+      return;
+    }
+    const std::u16string F = LowerCase(Trim(Name));
+    static const std::map<std::u16string, std::pair<size_t, size_t>> kArity = {
+        {u"str_upper", {1, 1}},     {u"str_lower", {1, 1}},      {u"str_proper", {1, 1}},
+        {u"str_trim", {1, 1}},      {u"str_part", {3, 3}},       {u"str_partcs", {3, 3}},
+        {u"str_replace", {1, 999}}, {u"str_replacecs", {1, 999}}};
+    const auto It = kArity.find(F);
+    if (It == kArity.end()) {
+      Report(Tag, "unknown-function",
+             u"No function is called \"" + Trim(Name) +
+                 u"\"; the text functions are str_upper, str_lower, str_proper, str_trim, "
+                 u"str_part, str_partcs, str_replace and str_replacecs.");
+      return;
+    }
+    size_t Count = 0;
+    try {
+      for (std::u16string List = Arg; !TrimView(List).empty(); ++Count) R.NextArgument(List);
+    } catch (const std::exception&) {
+      Report(Tag, "bracket", u"The arguments' quotes do not pair up; close every \"\\\"\".");
+      return;
+    }
+    if (Count < It->second.first || Count > It->second.second)
+      Report(Tag, "argument-count",
+             u"\"" + F + u"\" takes " +
+                 (It->second.first == It->second.second
+                      ? IntToStr(long(It->second.first))
+                      : u"at least " + IntToStr(long(It->second.first))) +
+                 u" argument(s), not " + IntToStr(long(Count)) + u".");
+    UseFields(Tag, Arg, u"");
+  }
+
+  void CheckInclude(const TLintTag& Tag) {
+    const size_t Open = Tag.Text.find(u'('), Close = Tag.Text.rfind(u')');
+    if (Open == npos || Close == npos || Close <= Open) return;
+    const std::u16string Path =
+        Trim(std::u16string_view(Tag.Text).substr(Open + 1, Close - Open - 1));
+    if (Path.empty()) return;
+    if (FContract) FContract->Files.push_back({Path, "include", Tag.Line});
+    const std::u16string File = ResolveInclude(R.ReportFile(), Path);
+    std::vector<std::u16string> Chain = {Canonical(R.ReportFile())};
+    std::u16string Missing, Loop;
+    FollowInclude(File, Chain, Missing, Loop);
+    if (!Missing.empty())
+      Report(Tag, "include-missing",
+             u"The included file \"" + Missing +
+                 u"\" does not exist or cannot be read; correct the path (it is relative to "
+                 u"the template's folder).");
+    else if (!Loop.empty())
+      Report(Tag, "include-recursive",
+             u"The file \"" + Loop +
+                 u"\" includes itself, directly or through other files; remove the inclusion "
+                 u"that closes the circle.");
+  }
+
+  static std::u16string ResolveInclude(const std::u16string& From, std::u16string Path) {
+    if (Path.find(u'\\') != npos) {
+      std::replace(Path.begin(), Path.end(), u'\\', u'/');
+      return Path;
+    }
+    if (Path[0] == u'/') return Path;
+    const size_t Slash = From.find_last_of(u"/\\");
+    return (Slash == npos ? std::u16string() : From.substr(0, Slash + 1)) + Path;
+  }
+
+  static std::u16string Canonical(const std::u16string& Path) {
+    std::error_code Error;
+    const auto C = std::filesystem::weakly_canonical(std::filesystem::path(ToUtf8(Path)), Error);
+    return Error ? Path : FromUtf8(C.string());
+  }
+
+  // Follows File's inclusions depth first; sets Missing or Loop at the first fault.
+  void FollowInclude(const std::u16string& File, std::vector<std::u16string>& Chain,
+                     std::u16string& Missing, std::u16string& Loop) {
+    const std::u16string Key = Canonical(File);
+    if (std::find(Chain.begin(), Chain.end(), Key) != Chain.end()) {
+      Loop = File;
+      return;
+    }
+    if (Chain.size() > kMaxIncludeDepth) return;
+    const std::optional<std::u16string> Text =
+        FileExists(File) ? ReadFileDecoded(File, AnsiCodePage()) : std::nullopt;
+    if (!Text) {
+      Missing = File;
+      return;
+    }
+    Chain.push_back(Key);
+    for (std::u16string_view Prefix : {u"\\\\insertfile(", u"\\\\insertrtffile("}) {
+      for (size_t P = FindNoCase(*Text, Prefix); P != npos && Missing.empty() && Loop.empty();
+           P = FindNoCase(*Text, Prefix, P + 1)) {
+        const size_t S = FindNoCase(*Text, u")\\\\", P + Prefix.size());
+        if (S == npos) break;
+        const std::u16string Inner =
+            Trim(std::u16string_view(*Text).substr(P + Prefix.size(), S - P - Prefix.size()));
+        if (!Inner.empty()) FollowInclude(ResolveInclude(File, Inner), Chain, Missing, Loop);
+      }
+    }
+    Chain.pop_back();
+  }
+
+  // ---- Data ----
+
+  void UseDataSet(const TLintTag& Tag, char16_t Letter) {
+    if (!FWithData || FData[Letter - u'A']) return;
+    if (!FReportedDataSets.insert(Letter).second) return;
+    Report(Tag, "unknown-dataset",
+           u"No data is given for dataset " + std::u16string(1, Letter) +
+               u"; add --csv, --json "
+               u"or --query " +
+               std::u16string(1, Letter) + u"=..., or correct the letter.");
+  }
+
+  void UseFields(const TLintTag& Tag, std::u16string_view Text, std::u16string_view Format) {
+    for (const auto& [Letter, Field] : FieldRefs(Text)) UseField(Tag, Letter, Field, Format);
+  }
+
+  // Records a field use; false when the data lacks the field.
+  bool UseField(const TLintTag& Tag, char16_t Letter, std::u16string_view Field,
+                std::u16string_view Format) {
+    if (Field.empty()) return true;
+    const bool Special = Field == u"0" || Field == u"@" || Field[0] == u'#';
+    if (FContract && !Special) ContractField(Tag, Letter, Field, Format);
+    FReadFields.insert(std::u16string{Letter} + UpperCase(Field));
+    if (!FWithData) return true;
+    UseDataSet(Tag, Letter);
+    TDataSet* D = FData[Letter - u'A'];
+    if (!D || Special) return true;
+    TField* F = D->FindField(Field);
+    if (!F) {
+      Report(Tag, "unknown-field",
+             u"Dataset " + std::u16string(1, Letter) + u" has no field \"" + std::u16string(Field) +
+                 u"\"; correct the name (the data has " + FieldList(*D) + u").");
+      return false;
+    }
+    const std::string Want = FormatType(Format);
+    const TFieldType T = F->DataType();
+    if ((Want == "date" && IsNumericField(T)) || (Want == "number" && IsDateField(T)))
+      Report(Tag, "bad-format",
+             u"The format \"" + std::u16string(Format) + u"\" is a " + FromUtf8(Want) +
+                 u" format but " + std::u16string(1, Letter) + u"." + std::u16string(Field) +
+                 u" is a " + (IsDateField(T) ? u"date" : u"number") +
+                 u" field; use a format of the field's type.");
+    return true;
+  }
+
+  static std::u16string FieldList(const TDataSet& D) {
+    std::u16string L;
+    for (int I = 0; I < D.FieldCount() && I < 12; ++I) {
+      if (I) L += u", ";
+      L += D.Fields(I).FieldName();
+    }
+    if (D.FieldCount() > 12) L += u", ...";
+    return L;
+  }
+
+  void UseVariable(const TLintTag& Tag) {
+    if (!FContract) return;
+    for (auto& V : FContract->Variables)
+      if (EqualsNoCase(V.Name, Tag.Name)) {
+        V.Lines.push_back(Tag.Line);
+        return;
+      }
+    FContract->Variables.push_back({Tag.Name, {Tag.Line}});
+  }
+
+  void ContractField(const TLintTag& Tag, char16_t Letter, std::u16string_view Field,
+                     std::u16string_view Format) {
+    auto& Sets = FContract->DataSets;
+    auto Set = std::find_if(Sets.begin(), Sets.end(), [&](auto& S) { return S.Letter == Letter; });
+    if (Set == Sets.end()) {
+      Sets.push_back({Letter, {}});
+      std::sort(Sets.begin(), Sets.end(), [](auto& A, auto& B) { return A.Letter < B.Letter; });
+      Set = std::find_if(Sets.begin(), Sets.end(), [&](auto& S) { return S.Letter == Letter; });
+    }
+    auto Use = std::find_if(Set->Fields.begin(), Set->Fields.end(),
+                            [&](auto& U) { return EqualsNoCase(U.Name, Field); });
+    if (Use == Set->Fields.end()) {
+      Set->Fields.push_back({std::u16string(Field), {}, "any", {}});
+      Use = Set->Fields.end() - 1;
+    }
+    if (Use->Lines.empty() || Use->Lines.back() != Tag.Line) Use->Lines.push_back(Tag.Line);
+    if (Format.empty()) return;
+    if (std::find(Use->Formats.begin(), Use->Formats.end(), Format) == Use->Formats.end())
+      Use->Formats.emplace_back(Format);
+    const std::string Type = Tag.Role == trPicture ? "picture" : FormatType(Format);
+    if (Use->Type == "any") Use->Type = Type;
+  }
+
+  TTemplateContract::TTotalUse& Total(const std::u16string& Name) {
+    for (auto& T : FContract->Totals)
+      if (T.Name == Name) return T;
+    FContract->Totals.push_back({Name, {}, {}});
+    return FContract->Totals.back();
+  }
+
+  // ---- The end of the template ----
+
+  void Finish() {
+    for (const TOpenSection& S : FSections) Unclosed(S);
+    for (const auto* Stack : {&FIfs, &FIifs})
+      for (size_t Tag : *Stack)
+        Report(FOpenTags[Tag], "block-unclosed",
+               u"This block has no \"" + std::u16string(Stack == &FIfs ? u"endif" : u"endiif") +
+                   u"\" after it; add the end tag where the conditional text ends.");
+    for (const TTotalRead& Read : FReads) {
+      const auto It = FRegistered.find(Read.Name);
+      if (It == FRegistered.end())
+        Report(FOpenTags[Read.Tag], "total-unregistered",
+               u"No section registers the running total \"" + Read.Name + u"\"; add \"calc(" +
+                   Read.Name +
+                   u")\" to the scan tag of the section that "
+                   u"sums it.");
+      else if (It->second > Read.Tag)
+        Report(FOpenTags[Read.Tag], "total-before-section",
+               u"The running total \"" + Read.Name +
+                   u"\" is read before the section that registers it; move the tag below "
+                   u"that section (into its footer or after its end).");
+    }
+    if (!FWithData)
+      for (const auto& [Letter, Tag] : FConditionFields)
+        if (!FScanned.count(Letter) && !FMoved.count(Letter) && FConditionWarned.insert(Tag).second)
+          Report(FOpenTags[Tag], "condition-field",
+                 u"Dataset " + std::u16string(1, Letter) +
+                     u" is never scanned or moved, so this condition compares its first "
+                     u"record only; put it in a \"scan(" +
+                     std::u16string(1, Letter) + u")\" section if every record is meant.");
+    if (FReport && FWithData && !FListsAll)
+      for (size_t I = 0; I < 26; ++I)
+        if (FData[I])
+          for (int K = 0; K < FData[I]->FieldCount(); ++K) {
+            const std::u16string Name = FData[I]->Fields(K).FieldName();
+            if (!FReadFields.count(std::u16string{char16_t(u'A' + I)} + UpperCase(Name)))
+              FReport->UnreadFields.push_back(std::u16string{char16_t(u'A' + I), u'.'} + Name);
+          }
+    if (FReport)
+      std::stable_sort(FReport->Problems.begin(), FReport->Problems.end(),
+                       [](const TLintProblem& A, const TLintProblem& B) {
+                         return A.Line != B.Line ? A.Line < B.Line : A.Column < B.Column;
+                       });
+  }
+
+  void Report(const TLintTag& Tag, const char* Code, std::u16string Message,
+              std::u16string Context = {}) {
+    if (!FReport) return;
+    TLintProblem P;
+    P.Code = Code;
+    for (const TLintRule& Rule : LintRules())
+      if (P.Code == Rule.Code) P.Severity = Rule.Severity;
+    P.Message = std::move(Message);
+    P.Line = Tag.Line;
+    P.Column = Tag.Column;
+    P.Tag = Tag.Text;
+    P.Context = Context.empty() ? FSource->Context(Tag.Start, Tag.End) : std::move(Context);
+    FReport->Problems.push_back(std::move(P));
+  }
+
+  DEZIDizezu2& R;
+  TLintReport* FReport;
+  TTemplateContract* FContract;
+  bool FWithData;
+  bool FRtf = true;
+  bool FListsAll = false;
+  std::array<TDataSet*, 26> FData{};
+  std::optional<TLintSource> FSource;
+  std::set<std::u16string> FNames;  // variables and defvar names, upper case
+  size_t FTagCount = 0;
+  std::map<size_t, TLintTag> FOpenTags;  // tags that later checks report on, by number
+  std::vector<size_t> FIfs, FIifs;
+  std::vector<TOpenSection> FSections;
+  std::map<std::u16string, size_t> FRegistered;  // total name → first registering tag
+  std::vector<TTotalRead> FReads;
+  std::set<char16_t> FScanned, FMoved, FReportedDataSets;
+  std::vector<std::pair<char16_t, size_t>> FConditionFields;
+  std::set<size_t> FConditionWarned;
+  std::set<std::u16string> FReadFields;
+  std::vector<std::unique_ptr<TMemoryDataSet>> FStubs;
+};
+
+}  // namespace
+
+void WalkTemplate(DEZIDizezu2& Rep, std::span<TDataSet* const> DataSets, TLintReport* Report,
+                  TTemplateContract* Contract) {
+  TWalker(Rep, DataSets, Report, Contract).Run();
+}
+
+TLintReport LintTemplate(DEZIDizezu2& Rep, std::span<TDataSet* const> DataSets) {
+  TLintReport Report;
+  WalkTemplate(Rep, DataSets, &Report, nullptr);
+  return Report;
+}
+
+TTemplateContract ReadTemplateContract(DEZIDizezu2& Rep) {
+  TTemplateContract Contract;
+  WalkTemplate(Rep, {}, nullptr, &Contract);
+  return Contract;
+}
