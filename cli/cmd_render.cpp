@@ -1,14 +1,19 @@
 // tagsift-cli render: fills a template with data from CSV, JSON or SQLite and writes the report.
 // Every option maps to one property of the engine; an option left out keeps the engine's
 // default.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "batch/batch.h"
 #include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "data/dataset.h"
@@ -37,6 +42,10 @@ struct TRenderOptions {
   std::optional<uint64_t> MaxInputSize, MaxReportSize;
   std::optional<double> QueryTimeout;
   std::optional<int> MaxNestingDepth;
+  // Batch generation: one report per group of the burst field.
+  std::string Burst, Shard, Summary;
+  std::vector<std::string> Filters;
+  unsigned Jobs = 0;
 };
 
 TMemoFormat MemoFormatFromName(const std::string& Name) {
@@ -86,10 +95,31 @@ void Configure(DEZIDizezu2& Rep, const TRenderOptions& O) {
   }
 }
 
+int RunBurst(const TRenderOptions& O) {
+  TBatchOptions B;
+  B.Template = O.Template;
+  B.Burst = O.Burst;
+  B.Output = O.Output;
+  B.Csv = O.Csv;
+  B.Json = O.Json;
+  B.Queries = O.Queries;
+  B.Filters = O.Filters;
+  B.Database = O.Database;
+  B.Jobs = O.Jobs > 0 ? O.Jobs : std::max(1u, std::thread::hardware_concurrency());
+  if (!O.Shard.empty())
+    B.Shard = ParseShard(O.Shard, [](const char* Name) { return std::getenv(Name); });
+  B.Summary = O.Summary;
+  B.Progress = isatty(STDERR_FILENO) == 1;
+  B.FormatSettings = O.Locale ? LocaleFormatSettings(*O.Locale) : EnvironmentFormatSettings();
+  B.Configure = [&O](DEZIDizezu2& Rep) { Configure(Rep, O); };
+  return RunBatch(B, std::cerr);
+}
+
 int RunRender(const TRenderOptions& O) {
   try {
     if (O.CodePage) SetAnsiCodePage(*O.CodePage);
     if (O.MaxInputSize) SetMaxInputSizeForAll(*O.MaxInputSize);
+    if (!O.Burst.empty()) return RunBurst(O);
     TDataSources Sources;
     if (O.QueryTimeout) Sources.SetQueryTimeout(*O.QueryTimeout);
     for (const std::string& C : O.Csv) Sources.AddCsv(C);
@@ -206,6 +236,28 @@ void Setup(CLI::App& Root, int& ExitCode) {
   Cmd->add_option("--max-nesting-depth", O->MaxNestingDepth,
                   "Stop when scan sections nest deeper than N levels (default 256; 0: no limit)")
       ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+  CLI::Option* BurstOpt = Cmd->add_option(
+      "--burst", O->Burst,
+      "A.Field: one report per group of records of dataset A with equal Field (a key that comes "
+      "back later joins its group); -o is then a name pattern such as "
+      "'out/invoice-{A.Number}.rtf' or '{A.Date:yyyy-mm}'");
+  Cmd->add_option("--filter", O->Filters,
+                  "B=B.Field = A.Field: with --burst, dataset B holds per report only the "
+                  "records matching the burst record")
+      ->allow_extra_args(false)
+      ->needs(BurstOpt);
+  Cmd->add_option("-j,--jobs", O->Jobs, "With --burst: reports rendered at once (default: cores)")
+      ->check(CLI::Range(1u, 1024u))
+      ->needs(BurstOpt);
+  Cmd->add_option("--shard", O->Shard,
+                  "K/N: with --burst, render only the groups whose number modulo N is K (from "
+                  "0); slurm: K and N from the Slurm array task")
+      ->needs(BurstOpt);
+  Cmd->add_option("--summary", O->Summary,
+                  "FILE: with --burst, one JSON line per report (key, file, bytes, status, "
+                  "message)")
+      ->needs(BurstOpt);
+  BurstOpt->excludes(OpenOpt)->excludes(PrintOpt);
   Cmd->callback([O, &ExitCode] { ExitCode = RunRender(*O); });
 }
 

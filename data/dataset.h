@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -264,6 +265,7 @@ class TMemoryDataSet : public TDataSet {
   struct TColumn;
 
  protected:
+  friend class TMemoryRowsView;
   void DoOpen() override;
   void DoClose() override;
 
@@ -276,6 +278,36 @@ class TMemoryDataSet : public TDataSet {
   int FPending = 0;
   int64_t FExpected = 0;  // the record count given to Reserve
   static constexpr int64_t kSampleRecords = 1024;
+};
+
+// Chosen records of a TMemoryDataSet, in the order given: one burst group, the detail rows of
+// one report. The view reads the base's columns in place and never moves the base, so several
+// views (one per thread) may read one base at once while nothing changes it. Fields keep the
+// base's names, types and display settings. The base must outlive the view.
+class TMemoryRowsView : public TDataSet {
+ public:
+  explicit TMemoryRowsView(const TMemoryDataSet& Base, std::u16string Name = u"");
+
+  // Points the view at Rows (record indexes of the base, from 0; they must stay alive while
+  // the view reads them) and opens it on the first of them.
+  void SetRows(std::span<const int64_t> Rows);
+
+  int RecordCount() const override { return int(FRows.size()); }
+  int RecNo() const override { return int(FPos + 1); }
+  void First() override;
+  void Last() override;
+  void Next() override;
+  void Prior() override;
+  TBookmark GetBookmark() const override;
+  void GotoBookmark(const TBookmark& Bookmark) override;
+  bool BookmarkValid(const TBookmark& Bookmark) const override;
+
+ private:
+  void MoveTo(int64_t Pos);
+
+  std::span<const int64_t> FRows;
+  int64_t FPos = -1;      // position in FRows; -1 when there is none
+  int64_t FBaseRow = -1;  // the base record the fields read
 };
 
 // Loaders. Each returns an open dataset named after its source, or raises EDataSetError with
@@ -311,6 +343,29 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
 // paths): files below them may be named too, by absolute path or relative to the data file.
 // None by default.
 void SetBlobFileRoots(std::vector<std::u16string> Roots);
+
+// One query prepared once against a database kept open (read-only), run again for every set of
+// parameter values. The values are bound to the statement's parameters ("?1", "?2", ... or any
+// other form SQLite numbers), never pasted into the SQL. One object serves one thread.
+class TPreparedQuery {
+ public:
+  // Raises EDataSetError as LoadSqliteQuery does (database, syntax, more than one statement,
+  // a statement that writes).
+  TPreparedQuery(const std::u16string& DatabasePath, const std::string& Sql,
+                 std::u16string Name = u"Query");
+  ~TPreparedQuery();
+  TPreparedQuery(const TPreparedQuery&) = delete;
+  TPreparedQuery& operator=(const TPreparedQuery&) = delete;
+
+  int ParameterCount() const;
+  // The rows for Values (Values[i] bound to parameter i + 1; dates as ISO text, Booleans as 0
+  // or 1), as an open dataset. Raises EDataSetError naming the query.
+  std::unique_ptr<TMemoryDataSet> Run(std::span<const TVariant> Values);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> F;
+};
 
 // Data sources as the command line names them: "L=FILE" for CSV and JSON, "L=SQL" for queries
 // against one database file; L is a letter A to Z. Letters without a source stay empty.

@@ -430,3 +430,98 @@ void TMemoryDataSet::GotoBookmark(const TBookmark& Bookmark) {
   FCur = int64_t(R);
   SetFlags(false, false);
 }
+
+// ---- views over chosen records ----
+
+TMemoryRowsView::TMemoryRowsView(const TMemoryDataSet& Base, std::u16string Name) {
+  SetName(Name.empty() ? Base.Name() : std::move(Name));
+  for (int I = 0; I < Base.FieldCount(); ++I) {
+    const TField& From = Base.Fields(I);
+    TFieldDef Def{From.FieldName(), From.DataType()};
+    TField& F =
+        AddField(std::make_unique<TMemoryField>(*this, Def, *Base.FColumns[size_t(I)], FBaseRow));
+    F.SetDisplayLabel(From.DisplayLabel() == From.FieldName() ? u"" : From.DisplayLabel());
+    F.SetDisplayFormat(From.DisplayFormat());
+    F.SetEditMask(From.EditMask());
+    F.SetDisplayValues(From.DisplayValues());
+    F.SetBlobType(From.BlobType());
+    F.SetGraphicHeader(From.GraphicHeader());
+  }
+}
+
+void TMemoryRowsView::SetRows(std::span<const int64_t> Rows) {
+  FRows = Rows;
+  if (!Active()) Open();
+  First();
+}
+
+void TMemoryRowsView::MoveTo(int64_t Pos) {
+  FPos = Pos;
+  FBaseRow = Pos < 0 ? -1 : FRows[size_t(Pos)];
+}
+
+void TMemoryRowsView::First() {
+  CheckActive();
+  const int64_t N = int64_t(FRows.size());
+  MoveTo(N > 0 ? 0 : -1);
+  SetFlags(N == 0, true);
+}
+
+void TMemoryRowsView::Last() {
+  CheckActive();
+  const int64_t N = int64_t(FRows.size());
+  MoveTo(N - 1);
+  SetFlags(true, N == 0);
+}
+
+void TMemoryRowsView::Next() {
+  CheckActive();
+  const int64_t N = int64_t(FRows.size());
+  if (N == 0) return SetFlags(true, true);
+  if (FPos + 1 < N) {
+    MoveTo(FPos + 1);
+    SetFlags(false, false);
+  } else {
+    SetFlags(true, false);
+  }
+}
+
+void TMemoryRowsView::Prior() {
+  CheckActive();
+  if (FRows.empty()) return SetFlags(true, true);
+  if (FPos > 0) {
+    MoveTo(FPos - 1);
+    SetFlags(false, false);
+  } else {
+    MoveTo(0);
+    SetFlags(false, true);
+  }
+}
+
+// A bookmark is the position in the view as 8 little-endian bytes.
+TBookmark TMemoryRowsView::GetBookmark() const {
+  if (!Active() || FPos < 0) return TBookmark();
+  TBookmark B(8, '\0');
+  for (int I = 0; I < 8; ++I) B[size_t(I)] = char((uint64_t(FPos) >> (8 * I)) & 0xFF);
+  return B;
+}
+
+bool TMemoryRowsView::BookmarkValid(const TBookmark& Bookmark) const {
+  if (Bookmark.size() != 8) return false;
+  uint64_t R = 0;
+  for (int I = 0; I < 8; ++I)
+    R |= uint64_t(static_cast<unsigned char>(Bookmark[size_t(I)])) << (8 * I);
+  return R < uint64_t(FRows.size());
+}
+
+void TMemoryRowsView::GotoBookmark(const TBookmark& Bookmark) {
+  CheckActive();
+  if (Bookmark.empty()) return;
+  if (!BookmarkValid(Bookmark))
+    throw EDataSetError("Record not found: the bookmark does not belong to this data.");
+  uint64_t R = 0;
+  for (int I = 0; I < 8; ++I)
+    R |= uint64_t(static_cast<unsigned char>(Bookmark[size_t(I)])) << (8 * I);
+  MoveTo(int64_t(R));
+  SetFlags(false, false);
+}

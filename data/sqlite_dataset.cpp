@@ -214,10 +214,10 @@ void AddSqlValue(TMemoryDataSet& DS, TFieldType Type, sqlite3_stmt* S, int C) {
 
 }  // namespace
 
-std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath,
-                                                const std::string& Sql, std::u16string Name,
-                                                double TimeoutSeconds) {
-  TSqliteQuery Q(DatabasePath, Sql, TimeoutSeconds);
+namespace {
+
+// The rows of the prepared (and bound) statement of Q as an open dataset.
+std::unique_ptr<TMemoryDataSet> ReadRows(TSqliteQuery& Q, std::u16string Name) {
   sqlite3_stmt* S = Q.Stmt();
   int Count = sqlite3_column_count(S);
   std::vector<TFieldDef> Defs(static_cast<size_t>(Count));
@@ -276,4 +276,68 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
   }
   DS->Open();
   return DS;
+}
+
+}  // namespace
+
+std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath,
+                                                const std::string& Sql, std::u16string Name,
+                                                double TimeoutSeconds) {
+  TSqliteQuery Q(DatabasePath, Sql, TimeoutSeconds);
+  return ReadRows(Q, std::move(Name));
+}
+
+struct TPreparedQuery::TImpl {
+  TImpl(const std::u16string& Path, const std::string& Sql) : Query(Path, Sql, 0) {}
+  TSqliteQuery Query;
+  std::u16string Name;
+};
+
+TPreparedQuery::TPreparedQuery(const std::u16string& DatabasePath, const std::string& Sql,
+                               std::u16string Name)
+    : F(std::make_unique<TImpl>(DatabasePath, Sql)) {
+  F->Name = std::move(Name);
+}
+
+TPreparedQuery::~TPreparedQuery() = default;
+
+int TPreparedQuery::ParameterCount() const {
+  return sqlite3_bind_parameter_count(F->Query.Stmt());
+}
+
+std::unique_ptr<TMemoryDataSet> TPreparedQuery::Run(std::span<const TVariant> Values) {
+  sqlite3_stmt* S = F->Query.Stmt();
+  F->Query.Rewind();
+  sqlite3_clear_bindings(S);
+  for (size_t I = 0; I < Values.size(); ++I) {
+    const TVariant& V = Values[I];
+    const int P = int(I + 1);
+    int Rc = SQLITE_OK;
+    switch (V.Type()) {
+      case vtNull:
+        Rc = sqlite3_bind_null(S, P);
+        break;
+      case vtInteger:
+        Rc = sqlite3_bind_int64(S, P, V.Int());
+        break;
+      case vtFloat:
+        Rc = sqlite3_bind_double(S, P, V.Float());
+        break;
+      case vtBoolean:
+        Rc = sqlite3_bind_int(S, P, V.Bool() ? 1 : 0);
+        break;
+      case vtDateTime: {
+        const std::string Text = IsoDateTimeText(V.DateTimeValue(), ftDateTime);
+        Rc = sqlite3_bind_text(S, P, Text.data(), int(Text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case vtString: {
+        const std::string Text = ToUtf8(V.Str());
+        Rc = sqlite3_bind_text(S, P, Text.data(), int(Text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+    if (Rc != SQLITE_OK) F->Query.Fail("parameter " + std::to_string(P) + " cannot be bound");
+  }
+  return ReadRows(F->Query, F->Name);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "platform/exception.h"
 #include "platform/files.h"
@@ -23,7 +24,10 @@ std::function<void(const std::u16string&)>& LastNameHook() {
   return Hook;
 }
 
+// Batch runs load pictures on several threads; the last name is one value for the process.
 void SetLastName(const std::u16string& Name) {
+  static std::mutex Lock;
+  const std::lock_guard<std::mutex> Hold(Lock);
   LastName() = Name;
   if (LastNameHook()) LastNameHook()(Name);
 }

@@ -75,8 +75,10 @@ class TCollator {
   bool FOpened = false;
 };
 
+// One per thread: a collator is not to be shared between threads, and batch runs render
+// reports on several.
 TCollator& Collator() {
-  static TCollator C;
+  thread_local TCollator C;
   return C;
 }
 

@@ -14,6 +14,8 @@ PACKAGES=(
 if [ "${1:-}" = "--test" ]; then
   # Barcodes decoded back; reports opened by an office suite and exported to PDF and PNG.
   PACKAGES+=(zbar-tools libreoffice-writer-nogui libreoffice-draw-nogui)
+  # A single-node cluster for the batch test of Slurm job arrays.
+  PACKAGES+=(slurm-wlm munge)
 fi
 
 missing=()
