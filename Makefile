@@ -4,7 +4,7 @@ BUILD     ?= build
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps test-deps configure build test run bench fuzz clean
+.PHONY: all deps test-deps configure build test run bench bench-report fuzz clean
 
 all: build
 
@@ -28,6 +28,10 @@ run: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# Regenerates docs/benchmarks.md and its plots (about ten minutes).
+bench-report: deps
+	@bash scripts/bench_report.sh $(BUILD)
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -DTAGSIFT_FUZZ=ON -DTAGSIFT_GUI=OFF >/dev/null

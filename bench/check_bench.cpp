@@ -1,5 +1,5 @@
 // The tag check and lint against a plain baseline measured in the same run: reading the file
-// and one memchr pass over it. Inputs: generated RTF of 1, 50 and 100 MB (text with control words,
+// and one memchr pass over it. Inputs: generated RTF of 1, 10 and 100 MB (text with control words,
 // a tag every ~200 bytes, CR LF every ~80 bytes, picture groups making ~30 % of the bytes), and the
 // largest files of the shared corpus. Memory is the peak resident growth of one check in a
 // child process, reported as a multiple of the file size.
@@ -168,7 +168,7 @@ void LintBench(benchmark::State& State, const std::string& Path) {
 
 int main(int argc, char** argv) {
   SetAnsiCodePage(1252);
-  std::vector<std::string> Inputs{GeneratedFile(1), GeneratedFile(50), GeneratedFile(100)};
+  std::vector<std::string> Inputs{GeneratedFile(1), GeneratedFile(10), GeneratedFile(100)};
   for (const auto& F : LargestCorpusFiles(3)) Inputs.push_back(F);
   for (const auto& Path : Inputs) {
     const std::string Name = fs::path(Path).filename().string();

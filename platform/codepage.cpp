@@ -233,6 +233,27 @@ std::string EncodeCodePage(std::u16string_view Text, int CodePage) {
   Unsupported(CodePage);
 }
 
+std::optional<size_t> EncodeCodePageInPlace(std::u16string& Text, int CodePage) {
+  const TSingleBytePage* P = FindSingleByte(CodePage);
+  if (!P) return std::nullopt;
+  // Byte O is written after character I >= O was read, and lies below that character's
+  // storage (2 I), so no character is overwritten before it is read.
+  char* Out = reinterpret_cast<char*>(Text.data());
+  size_t O = 0;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char16_t Ch = Text[I];
+    if (Ch >= 0xD800 && Ch <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
+        Text[I + 1] <= 0xDFFF) {
+      ++I;
+      Out[O++] = kDefaultChar;
+      continue;
+    }
+    const uint8_t B = P->FromUnicode[Ch];
+    Out[O++] = (B != 0 || Ch == 0) ? static_cast<char>(B) : kDefaultChar;
+  }
+  return O;
+}
+
 std::u16string ConvertToCodePageAsAnsi(std::u16string_view Text, int CodePage) {
   UErrorCode Err = U_ZERO_ERROR;
   const icu::Normalizer2* Nfc = icu::Normalizer2::getNFCInstance(Err);

@@ -25,6 +25,11 @@ std::u16string DecodeCodePage(std::string_view Bytes, int CodePage);
 // UTF-16 to bytes in CodePage; characters the page lacks become its default character ("?").
 std::string EncodeCodePage(std::u16string_view Text, int CodePage);
 
+// EncodeCodePage into Text's own storage, for a text too large to hold twice: on return the
+// first (result) bytes of Text.data() are the encoded text and Text's characters are gone.
+// Only single-byte pages (one byte per character); answers nullopt, Text untouched, for others.
+std::optional<size_t> EncodeCodePageInPlace(std::u16string& Text, int CodePage);
+
 inline std::u16string DecodeAnsi(std::string_view Bytes) {
   return DecodeCodePage(Bytes, AnsiCodePage());
 }

@@ -21,6 +21,8 @@
 #include "report/report_records.h"
 #include "report/tag_text.h"
 
+class TValueTagCache;
+
 class TDataSet;
 class TField;
 class TBitmap;
@@ -257,6 +259,8 @@ class DEZIDizezu2 {
   // Returns Segment with every tag collected (Extract: codes moved in front of the tag) or
   // evaluated. Collect mode adds each tag to FTagList when it is set.
   std::u16string ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract);
+  // Evaluate mode with extraction, appending the result to Out.
+  void ProcessTagsInto(std::u16string_view Segment, std::u16string& Out);
   // Collect mode over Text itself. With Extract, an RTF tag is read by RTF's rules and written
   // back as its text with what is not text in front (shorter or the same length); hex
   // escapes are bytes of CodePage (0: the ANSI code page).
@@ -265,6 +269,8 @@ class DEZIDizezu2 {
   // a segment, and evaluate one tag (true when handled, with its value).
   std::function<void(std::u16string& Segment)> FProcessConditionsStep;
   std::function<bool(std::u16string& Content, std::u16string& Value)> FEvaluateTagStep;
+  // Field and calculation tags as EvaluateTag has read them (report/value_tag_cache.h).
+  std::shared_ptr<TValueTagCache> FValueTags;
 
   // ---- The check ----
   // Fills AllTags (cleared first) with every tag of ReportFile in document order and
@@ -316,6 +322,9 @@ class DEZIDizezu2 {
   std::u16string ProcessBlock(std::u16string_view Text);
   // Raises the report size error when a text of Size characters passes MaxReportSize.
   void CheckReportSize(uint64_t Size) const;
+  // The same, appending to Out: the report grows in one string instead of being copied up
+  // from every section and record.
+  void ProcessBlockInto(std::u16string_view Text, std::u16string& Out);
   // Points the evaluate-mode steps of ProcessTags at EvaluateTag and ProcessConditions.
   void WireEvaluator();
 
@@ -396,6 +405,8 @@ class DEZIDizezu2 {
   // Rest begins with "\\scan": removes the whole section from the front of Rest and returns
   // its expansion.
   std::u16string ProcessScan(std::u16string_view& Rest);
+  // The same, appending the expansion to Out.
+  void ProcessScanInto(std::u16string_view& Rest, std::u16string& Out);
   // Rest begins with "\\iif": removes the first inline-if block from the front of Rest and
   // returns its chosen branch (always a part of the block), which the block loop then
   // examines again in front of what is left.

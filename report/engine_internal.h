@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/exception.h"
+#include "report/scan_text.h"
 
 namespace engine {
 
@@ -65,7 +66,7 @@ inline size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, s
   for (size_t I = From; I <= Last; ++I) {
     if (Caseless) {
       // A first character without case (a backslash, as every tag pattern has): jump to it.
-      I = Text.find(First, I);
+      I = FindChar(Text, I, First);
       if (I == npos || I > Last) return npos;
     }
     const char16_t C = Text[I];

@@ -18,6 +18,7 @@
 #include "report/block_text.h"
 #include "report/engine_internal.h"
 #include "report/report_shell.h"
+#include "report/value_tag_cache.h"
 
 using namespace engine;
 
@@ -136,6 +137,7 @@ void DEZIDizezu2::Execute(std::span<TDataSet* const> DataSets) {
 }
 
 void DEZIDizezu2::ProcessReport() {
+  if (FValueTags) FValueTags->Clear();
   Aborted = false;
   RecNbr = 1;
   RecNbrDS0 = -1;
@@ -165,7 +167,9 @@ void DEZIDizezu2::ProcessReport() {
     ReadInfoBlocks();
     InsertFiles();
     ProcessConditions(ckIf, RepStr);
-    RepStr = ProcessBlock(RepStr);
+    std::u16string Report;
+    ProcessBlockInto(RepStr, Report);
+    RepStr = std::move(Report);
   } catch (...) {
     ClearCalcFields();
     FreeBookmarks();
@@ -180,15 +184,20 @@ void DEZIDizezu2::ProcessReport() {
     FModifyBeforeSave(this, RepStr);
     if (RepStr.empty()) return;
   }
+  // The report is the largest thing in memory: where the code page allows, its bytes are made
+  // in its own storage rather than in a second buffer.
+  std::u16string Text = std::move(RepStr);
+  RepStr = std::u16string();
   std::string Bytes;
-  try {
-    Bytes = EncodeAnsi(RepStr);
-  } catch (...) {
-    RepStr.clear();
-    throw;
+  std::string_view Out;
+  if (const std::optional<size_t> Size = EncodeCodePageInPlace(Text, AnsiCodePage())) {
+    Out = std::string_view(reinterpret_cast<const char*>(Text.data()), *Size);
+  } else {
+    Bytes = EncodeAnsi(Text);
+    Text = std::u16string();
+    Out = Bytes;
   }
-  RepStr.clear();
-  SaveReport(*this, Bytes);
+  SaveReport(*this, Out);
 
   bool IgnoredAbort = false;
   if (FOnReportProcess) FOnReportProcess(this, -1, IgnoredAbort);
@@ -205,6 +214,12 @@ void DEZIDizezu2::CheckReportSize(uint64_t Size) const {
 }
 
 std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
+  std::u16string Result;
+  ProcessBlockInto(Text, Result);
+  return Result;
+}
+
+void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Result) {
   struct TDepth {
     int& D;
     explicit TDepth(int& V) : D(++V) {}
@@ -215,7 +230,6 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
         u"Bad format of template file.\r\nSections are nested deeper than "
         u"the nesting limit of " +
         FromUtf8(std::to_string(MaxNestingDepth)) + u" levels.");
-  std::u16string Result;
   TBlockText Block(Text);
   do {
     Ui().ProcessPendingInput();
@@ -230,7 +244,7 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
     const size_t S = Block.NextScan(), I = Block.NextIif();
     const bool ScanFirst = I == npos || (S != npos && S < I);
     const size_t Stop = ScanFirst ? std::min(S, Block.Rest().size()) : I;
-    Result += ProcessTags(Block.Rest().substr(0, Stop), tmEvaluate, true);
+    ProcessTagsInto(Block.Rest().substr(0, Stop), Result);
     CheckReportSize(Result.size());
     Block.Skip(Stop);
     if (ScanFirst && S == npos) break;
@@ -239,12 +253,13 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
     const size_t Before = Rest.size();
     bool Moved = false;
     if (ScanFirst) {
-      std::u16string Expansion = ProcessScan(Rest);
-      if ((Moved = Rest.size() < Before)) {
-        Result += Expansion;
-        CheckReportSize(Result.size());
+      const size_t Written = Result.size();
+      ProcessScanInto(Rest, Result);
+      CheckReportSize(Result.size());
+      if ((Moved = Rest.size() < Before))
         Block.ContinueWith(Rest);
-      }
+      else
+        Result.resize(Written);
     } else {
       const std::u16string Branch = ProcessInlineIf(Rest);
       if ((Moved = Branch.size() + Rest.size() < Before)) Block.PutBack(Branch, Rest);
@@ -256,5 +271,4 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
       Block.Skip(End);
     }
   } while (!Block.Empty());
-  return Result;
 }

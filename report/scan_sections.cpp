@@ -12,9 +12,12 @@
 // Nothing here copies the rest of the template: the parts are views into the caller's text,
 // and the expansion is built by appending.
 #include <algorithm>
+#include <climits>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "data/dataset.h"
 #include "platform/exception.h"
 #include "platform/ui.h"
 #include "report/RTFReport2.h"
@@ -169,6 +172,27 @@ TScanInfo ParseScanTagContent(DEZIDizezu2& R, std::u16string_view& Text,
   return Info;
 }
 
+// Rows after which a section over all of its records guesses the size of the rest again.
+constexpr int kFirstSizeGuess = 32, kSizeGuessStep = 32;
+
+// Makes room for the remaining records at the length of the rows so far plus a half: a report
+// that grows by doubling holds its old and new copies at once at every step, which would
+// double the peak memory. Rows tend to grow (longer numbers, running totals), hence the half;
+// room that is never written costs address space, not memory.
+void ReserveForRemainingRows(std::u16string& Out, size_t RowsStart, int Rows, TDataSet& D) {
+  const size_t Remaining = size_t(std::max(0, D.RecordCount() - D.RecNo()));
+  const size_t PerRow = (Out.size() - RowsStart) / size_t(Rows);
+  const size_t Rest = PerRow * Remaining;
+  if (Remaining == 0 || Rest / Remaining != PerRow) return;
+  const size_t Want = Out.size() + Rest + Rest / 2;
+  if (Want <= Out.capacity() || Want >= Out.max_size()) return;
+  try {
+    Out.reserve(Want);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the report still grows as it needs.
+  }
+}
+
 }  // namespace
 
 TScanInfo DEZIDizezu2::ParseScanTag(std::u16string_view& Text) {
@@ -204,7 +228,12 @@ bool DEZIDizezu2::SplitAtTag(std::u16string_view Tag, std::u16string_view Text,
 
 std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
   std::u16string Out;
-  if (Rest.empty()) return Out;
+  ProcessScanInto(Rest, Out);
+  return Out;
+}
+
+void DEZIDizezu2::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out) {
+  if (Rest.empty()) return;
   std::u16string_view Content;
   const TScanInfo Info = ParseScanTagContent(*this, Rest, Content);
 
@@ -215,11 +244,11 @@ std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
 
   const int Index = Info.DSindex;
   if (Index >= 0 && !Info.NoFirst) GoFirst(Index);
-  if (Info.NoIfEmpty && !HasRecord(Index)) return Out;
+  if (Info.NoIfEmpty && !HasRecord(Index)) return;
 
   std::u16string_view Header, Part;
   if (SplitAtTag(ClosingTag(u"scanentry", Info), Body, Header, Part)) {
-    Out += ProcessBlock(Header);
+    ProcessBlockInto(Header, Out);
     Body = Part;
   }
   std::u16string_view Record, Footer;
@@ -230,6 +259,11 @@ std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
   NextSeparator += RecordBreak(Info, FTxtTemplate);
   int Rows = 0;
   long long Passes = 0;
+  const size_t RowsStart = Out.size();
+  int NextSizeGuess = kFirstSizeGuess;
+  // Only a section that runs to the end of its data can tell how many rows are left.
+  const bool AllRecords =
+      Index >= 0 && Info.WhileCond.empty() && Info.SkipCond.empty() && Info.MaxRows == 0;
   while (HasRecord(Index)) {
     if (MaxSectionRows > 0 && ++Passes > MaxSectionRows) RaiseSectionLimit(Content, MaxSectionRows);
     if (!Info.WhileCond.empty() && !EvaluateCondition(Info.WhileCond)) break;
@@ -237,10 +271,13 @@ std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
       if (Info.MaxRows > 0 && Rows >= Info.MaxRows) break;
       Out += Pending;
       UpdateCalcFields(Index);
-      Out += ProcessBlock(Record);
+      ProcessBlockInto(Record, Out);
       CheckReportSize(Out.size());
       Pending = NextSeparator;
-      ++Rows;
+      if (++Rows == NextSizeGuess && AllRecords) {
+        ReserveForRemainingRows(Out, RowsStart, Rows, *DS[Index]);
+        if (NextSizeGuess <= INT_MAX / kSizeGuessStep) NextSizeGuess *= kSizeGuessStep;
+      }
     } else {
       CheckAbort(*this);
     }
@@ -249,9 +286,8 @@ std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
   // Padding rows: the dataset stays where the records left it and the totals stand still.
   for (; Rows < Info.MinRows; ++Rows) {
     Out += Pending;
-    Out += ProcessBlock(Record);
+    ProcessBlockInto(Record, Out);
     CheckReportSize(Out.size());
   }
-  Out += ProcessBlock(Footer);
-  return Out;
+  ProcessBlockInto(Footer, Out);
 }

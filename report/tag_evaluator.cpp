@@ -11,6 +11,7 @@
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
 #include "report/tag_functions.h"
+#include "report/value_tag_cache.h"
 
 using namespace engine;
 
@@ -43,6 +44,18 @@ void DEZIDizezu2::WireEvaluator() {
 
 bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value) {
   Value.clear();
+  if (!FValueTags) FValueTags = std::make_shared<TValueTagCache>();
+  const int CodePage = AnsiCodePage();
+  if (const TValueTag* Tag = FValueTags->Find(Content, FTxtTemplate, CodePage)) {
+    const std::u16string_view Rest = Tag->Rest;
+    if (Tag->Calc)
+      Value =
+          FormatCalcValue(Rest.substr(1), Tag->Format.empty() ? FDefaultCalcFormat : Tag->Format);
+    else
+      Value = GetFieldValue(Rest[0] - u'A', Rest.substr(2), Tag->Format);
+    ApplyWidth(Value, Tag->LeftWidth, Tag->RightWidth);
+    return true;
+  }
   std::u16string Text = DecodeRtfHexEscapes(Content);
   if (!Text.empty() && (IsBlank(Text.front()) || IsBlank(Text.back()))) Text = Trim(Text);
   if (Text.size() <= 1) return false;
@@ -110,11 +123,15 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
     Value = ProcessNumToTextTag(Rest, Format);
   } else if (StartsWithNoCase(Rest, u"str_")) {
     Value = StringFunction(*this, Rest);
-  } else if (Rest[0] == u'=') {
-    Value = FormatCalcValue(std::u16string_view(Rest).substr(1),
-                            Format.empty() ? FDefaultCalcFormat : Format);
-  } else if (IsFieldTagText(Rest)) {
-    Value = GetFieldValue(Rest[0] - u'A', std::u16string_view(Rest).substr(2), Format);
+  } else if (Rest[0] == u'=' || IsFieldTagText(Rest)) {
+    // Kept before the value is made: what the text decided holds even when the value fails.
+    const bool Calc = Rest[0] == u'=';
+    FValueTags->Add(Content, FTxtTemplate, CodePage, {Calc, Rest, Format, LeftWidth, RightWidth});
+    if (Calc)
+      Value = FormatCalcValue(std::u16string_view(Rest).substr(1),
+                              Format.empty() ? FDefaultCalcFormat : Format);
+    else
+      Value = GetFieldValue(Rest[0] - u'A', std::u16string_view(Rest).substr(2), Format);
   } else {
     Handled = GetVariableValue(Rest, Value);
     // A format applies as it would to a field of the type the value reads as.

@@ -359,15 +359,21 @@ void DEZIDizezu2::CollectTagsInPlace(std::u16string& Text, bool Extract, int Cod
 }
 
 std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract) {
-  std::u16string Copy(Segment);
   if (Mode == tmCollect) {
+    std::u16string Copy(Segment);
     CollectTagsInPlace(Copy, Extract);
     return Copy;
   }
-  if (!FEvaluateTagStep) throw std::logic_error("ProcessTags: no tag evaluator is wired");
-  if (FProcessConditionsStep) FProcessConditionsStep(Copy);
   std::u16string Out;
-  Out.reserve(Copy.size());
+  Out.reserve(Segment.size());
+  ProcessTagsInto(Segment, Out);
+  return Out;
+}
+
+void DEZIDizezu2::ProcessTagsInto(std::u16string_view Segment, std::u16string& Out) {
+  if (!FEvaluateTagStep) throw std::logic_error("ProcessTags: no tag evaluator is wired");
+  std::u16string Copy(Segment);
+  if (FProcessConditionsStep) FProcessConditionsStep(Copy);
   size_t Copied = 0;
   std::u16string Content, Value;
   for (size_t Pos = 0;;) {
@@ -384,10 +390,12 @@ std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mo
     if (!FEvaluateTagStep(Content, Value)) continue;
     Out.append(Copy, Copied, P - Copied);
     Out += Codes;
-    Out += EncodeRtfText(Value);
+    if (FTxtTemplate)
+      Out += Value;
+    else
+      Out += EncodeRtfText(Value);
     Copied = S + 2;
     Pos = S + 2;
   }
   Out.append(Copy, Copied, npos);
-  return Out;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; with --test also the readers the tests check
-# reports against. Idempotent: does nothing when all are present.
+# reports against, with --bench the plotter and Node for the benchmark page. Idempotent: does nothing when all are present.
 set -euo pipefail
 
 PACKAGES=(
@@ -16,6 +16,11 @@ if [ "${1:-}" = "--test" ]; then
   PACKAGES+=(zbar-tools libreoffice-writer-nogui libreoffice-draw-nogui)
   # A single-node cluster for the batch test of Slurm job arrays.
   PACKAGES+=(slurm-wlm munge)
+fi
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(gnuplot-nox)
+  # Node may come from elsewhere (a newer release); Debian's only when there is none.
+  command -v node >/dev/null && command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 fi
 
 missing=()

@@ -50,6 +50,33 @@ TEST(CodePage, MissingCharactersBecomeDefaultCharacter) {
   EXPECT_EQ(EncodeCodePage(std::u16string(1, u'\0'), 1252), std::string(1, '\0'));
 }
 
+// The report's bytes made in its own storage equal EncodeCodePage's, for every kind of
+// character a single-byte page meets; other pages are left to EncodeCodePage.
+TEST(CodePage, EncodingInPlaceEqualsEncoding) {
+  const std::u16string kTexts[] = {
+      u"",
+      u"plain ASCII \\par {braces}",
+      u"caf\u00e9 \u20ac \u010d\u0161",               // in 1252, in 1250, in neither
+      u"x\U0001F600y\xD800z\xDC00",                   // a pair, then lone halves
+      std::u16string(1, u'\0') + u"after NUL\uFFFF",  // NUL stays, a missing one becomes '?'
+  };
+  for (int Cp : {1250, 1252}) {
+    for (const std::u16string& Text : kTexts) {
+      std::u16string InPlace = Text;
+      const std::optional<size_t> Size = EncodeCodePageInPlace(InPlace, Cp);
+      ASSERT_TRUE(Size.has_value()) << Cp;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(InPlace.data()), *Size),
+                EncodeCodePage(Text, Cp))
+          << Cp;
+    }
+  }
+  for (int Cp : {932, 65001}) {
+    std::u16string Text = u"\u65E5 stays";
+    EXPECT_FALSE(EncodeCodePageInPlace(Text, Cp).has_value()) << Cp;
+    EXPECT_EQ(Text, u"\u65E5 stays") << Cp;
+  }
+}
+
 TEST(CodePage, MultiBytePagesRoundTrip) {
   const struct {
     int Cp;

@@ -257,4 +257,22 @@ TEST_F(TagEvaluator, RtfTemplatesDecodeTagsAndEscapeValues) {
             u"{\\rtf1 CAF\\u201?\\PAR {X}\\}");
 }
 
+// A tag's reading is kept between records; it must follow what decides it: the template kind
+// and the code page that decode its "\'hh" escapes.
+TEST_F(TagEvaluator, TagReadingsFollowTemplateKindAndCodePage) {
+  auto* Names = MakeDataSet({{u"N\u00e8", ftString}, {u"N\u010d", ftString}, {u"Q", ftInteger}},
+                            {{u"grave", u"caron", 1}, {u"grave", u"caron", 2}});
+  const std::u16string Template =
+      u"\\\\scan(A)\\\\[\\\\A.N\\'e8\\\\ \\\\A.Q:00\\\\]\\\\endscan(A)\\\\";
+  Rep.SetTemplateFormat(tfRTF);
+  EXPECT_EQ(Render(u"{\\rtf1 " + Template + u"}", {Names}), u"{\\rtf1 [grave 01][grave 02]}");
+  SetAnsiCodePage(1250);  // byte E8 is c with caron there
+  EXPECT_EQ(Render(u"{\\rtf1 " + Template + u"}", {Names}), u"{\\rtf1 [caron 01][caron 02]}");
+  // A text template reads no escapes: the field name keeps its backslash and is unknown.
+  Rep.SetTemplateFormat(tfText);
+  const std::u16string Text = Render(Template, {Names});
+  EXPECT_EQ(Text.rfind(u"[?N\\'e8?", 0), 0u) << ToUtf8(Text);
+  EXPECT_NE(Text.find(u" 02]"), std::u16string::npos) << ToUtf8(Text);
+}
+
 }  // namespace
