@@ -10,6 +10,7 @@
 // in an error box captioned with the application title.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 class DEZIDizezu2;
 using TStrings = std::vector<std::u16string>;
 
+class QAction;
 class QCheckBox;
 class QListWidget;
 class QPlainTextEdit;
@@ -64,6 +66,10 @@ class TMain : public QWidget {
   QPlainTextEdit* e;
   QWidget* tsSuspicious;
   QTableWidget* vle;
+  // Keyboard commands: "Add files…" (Ctrl+O, a file dialog) and "Remove selected" (Delete in
+  // the list); both are also on the list's context menu.
+  QAction* acAddFiles;
+  QAction* acDelSel;
   // Non-visual components.
   std::unique_ptr<TPropSaveFile> PropSaveFile1;
   TPropSaveMain* PropSaveMain1;
@@ -88,6 +94,10 @@ class TMain : public QWidget {
   // their theme data.
   void btCheckAllClick(QObject* Sender);
   void gbFilesDropFiles(QObject* Sender, int X, int Y);
+  // Appends Names to the file list as a drop does (no check for duplicates or existence).
+  void AddFiles(const QStringList& Names);
+  // Opens the file dialog (non-modal); the files chosen are added with AddFiles.
+  void AddFilesClick();
   void tcChange();
   void OnAbort() { Aborted = true; }
   void FreeAll();

@@ -14,6 +14,12 @@ PACKAGES=(
 if [ "${1:-}" = "--test" ]; then
   # Barcodes decoded back; reports opened by an office suite and exported to PDF and PNG.
   PACKAGES+=(zbar-tools libreoffice-writer-nogui libreoffice-draw-nogui)
+  # The desktop entry, metainfo and shell completion checked with their own tools.
+  PACKAGES+=(desktop-file-utils appstream bash-completion zsh groff-base)
+fi
+if [ "${1:-}" = "--package" ]; then
+  # Building and checking the Debian packages (scripts/check-package.sh).
+  PACKAGES+=(dpkg-dev file lintian)
 fi
 
 missing=()
