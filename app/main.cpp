@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/f_tagsift.h"
@@ -14,7 +16,7 @@
 namespace {
 
 std::vector<std::string> Arguments(int argc, char** argv) {
-  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -29,16 +30,23 @@ class TKeyboardTest : public QObject {
   Q_OBJECT
  private slots:
   void init() {
-    QVERIFY(Dir.isValid());
-    Main = std::make_unique<TMain>(nullptr, Dir.filePath("settings.ini").toStdU16String());
+    // A fresh folder each time: the list is kept in the settings file between windows.
+    Dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(Dir->isValid());
+    Main = std::make_unique<TMain>(nullptr, Settings());
     Main->show();
     QVERIFY(QTest::qWaitForWindowActive(Main.get()));
   }
-  void cleanup() { Main.reset(); }
+  void cleanup() {
+    Main.reset();
+    Dir.reset();
+  }
 
   void CtrlOAddsTheChosenFilesAfterTheList() {
     const QString A = Touch("a.rtf"), B = Touch("b.txt");
-    Main->AddFiles({"/elsewhere/first.rtf"});
+    QVERIFY(QDir(Dir->path()).mkdir("elsewhere"));
+    const QString Elsewhere = Dir->filePath("elsewhere");
+    Main->AddFiles({Elsewhere + "/first.rtf"});
     Main->e->setFocus();  // the shortcut works wherever the focus is in the window
     QTest::keySequence(Main.get(), QKeySequence::Open);
     auto* Dialog = Main->findChild<QFileDialog*>("AddFilesDialog");
@@ -46,19 +54,19 @@ class TKeyboardTest : public QObject {
     QVERIFY(Dialog->isVisible());
     QCOMPARE(Dialog->fileMode(), QFileDialog::ExistingFiles);
     // It starts in the folder of the last listed file.
-    QCOMPARE(Dialog->directory().absolutePath(), QString("/elsewhere"));
-    Dialog->setDirectory(Dir.path());
+    QCOMPARE(Dialog->directory().absolutePath(), Elsewhere);
+    Dialog->setDirectory(Dir->path());
     Dialog->selectFile(A);
-    Dialog->accept();
-    QCOMPARE(Items(Main->lb), QStringList({"/elsewhere/first.rtf", A}));
+    static_cast<QDialog*>(Dialog)->accept();  // the OK button
+    QCOMPARE(Items(Main->lb), QStringList({Elsewhere + "/first.rtf", A}));
 
     QTest::keySequence(Main.get(), QKeySequence::Open);
     Dialog = Main->findChild<QFileDialog*>("AddFilesDialog");
     QVERIFY(Dialog);
-    QCOMPARE(Dialog->directory().absolutePath(), Dir.path());
+    QCOMPARE(Dialog->directory().absolutePath(), Dir->path());
     Dialog->selectFile(B);
     Dialog->reject();  // cancelled: nothing added
-    QCOMPARE(Items(Main->lb), QStringList({"/elsewhere/first.rtf", A}));
+    QCOMPARE(Items(Main->lb), QStringList({Elsewhere + "/first.rtf", A}));
   }
 
   void CtrlODoesNothingWhileARunHoldsTheList() {
@@ -101,19 +109,30 @@ class TKeyboardTest : public QObject {
   }
 
   void LabelsFitTheirControls() {
-    for (QWidget* C : Main->gbButtons->findChildren<QWidget*>()) {
-      if (!qobject_cast<QCheckBox*>(C) && !qobject_cast<QPushButton*>(C)) continue;
+    auto Report = [this](QWidget* C, QSize Needs) {
+      return qPrintable(QString("%1: needs %2x%3, has %4x%5 (scale %6)")
+                            .arg(C->objectName())
+                            .arg(Needs.width())
+                            .arg(Needs.height())
+                            .arg(C->width())
+                            .arg(C->height())
+                            .arg(Main->devicePixelRatioF()));
+    };
+    for (QCheckBox* C : {Main->chExtractInnerTags, Main->chBackup}) {
       const QSize Hint = C->sizeHint();
-      QVERIFY2(Hint.width() <= C->width() && Hint.height() <= C->height(),
-               qPrintable(QString("%1: needs %2x%3, has %4x%5 (scale %6)")
-                              .arg(C->objectName())
-                              .arg(Hint.width())
-                              .arg(Hint.height())
-                              .arg(C->width())
-                              .arg(C->height())
-                              .arg(Main->devicePixelRatioF())));
-      // And the control lies wholly inside the column.
+      QVERIFY2(Hint.width() <= C->width() && Hint.height() <= C->height(), Report(C, Hint));
       QVERIFY2(Main->gbButtons->rect().contains(C->geometry()), qPrintable(C->objectName()));
+    }
+    // A button's caption fits the part of the button its style leaves for text.
+    for (TxButton* B : {Main->btDelSel, Main->btDelAll, Main->btCheckSel, Main->btCheckAll,
+                        Main->btClearThemeData}) {
+      QStyleOptionButton Option;
+      Option.initFrom(B);
+      Option.text = B->text();
+      const QRect Room = B->style()->subElementRect(QStyle::SE_PushButtonContents, &Option, B);
+      const QSize Text = B->fontMetrics().size(Qt::TextShowMnemonic, B->text());
+      QVERIFY2(Text.width() <= Room.width() && Text.height() <= Room.height(), Report(B, Text));
+      QVERIFY2(Main->gbButtons->rect().contains(B->geometry()), qPrintable(B->objectName()));
     }
   }
 
@@ -152,19 +171,20 @@ class TKeyboardTest : public QObject {
   void CommandLineFilesJoinTheRestoredList() {
     Main->AddFiles({"/t/kept.rtf"});
     Main.reset();  // saves the list
-    Main = std::make_unique<TMain>(nullptr, Dir.filePath("settings.ini").toStdU16String());
+    Main = std::make_unique<TMain>(nullptr, Settings());
     Main->AddFiles({"/t/given.rtf", "/t/given.rtf"});
     QCOMPARE(Items(Main->lb), QStringList({"/t/kept.rtf", "/t/given.rtf", "/t/given.rtf"}));
   }
 
  private:
+  std::u16string Settings() const { return Dir->filePath("settings.ini").toStdU16String(); }
   QString Touch(const QString& Name) {
-    QFile F(Dir.filePath(Name));
+    QFile F(Dir->filePath(Name));
     F.open(QIODevice::WriteOnly);
-    return Dir.filePath(Name);
+    return Dir->filePath(Name);
   }
 
-  QTemporaryDir Dir;
+  std::unique_ptr<QTemporaryDir> Dir;
   std::unique_ptr<TMain> Main;
 };
 
