@@ -4,7 +4,7 @@ BUILD     ?= build
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps test-deps configure build test run bench bench-report fuzz clean
+.PHONY: all deps test-deps configure build test run bench bench-report fuzz package clean
 
 all: build
 
@@ -36,6 +36,13 @@ bench-report: deps
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -DTAGSIFT_FUZZ=ON -DTAGSIFT_GUI=OFF >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
+
+# Debian packages in $(BUILD)/: tagsift, tagsift-cli, librtfreport and librtfreport-dev.
+package: deps
+	@bash scripts/install-deps.sh --package
+	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-fuzz

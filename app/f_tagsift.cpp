@@ -1,7 +1,10 @@
 #include "app/f_tagsift.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,6 +145,21 @@ void TMain::BuildControls() {
   lb->setObjectName(QStringLiteral("lb"));
   lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(lb, &QListWidget::itemDoubleClicked, this, [this] { btCheckSelClick(); });
+  // The keyboard's way to what a drag and the "Remove selected" button do.
+  acAddFiles = new QAction(QStringLiteral("Add files…"), this);
+  acAddFiles->setObjectName(QStringLiteral("acAddFiles"));
+  acAddFiles->setShortcut(QKeySequence::Open);
+  acAddFiles->setShortcutContext(Qt::WindowShortcut);
+  connect(acAddFiles, &QAction::triggered, this, [this] { AddFilesClick(); });
+  addAction(acAddFiles);
+  acDelSel = new QAction(QStringLiteral("Remove selected"), lb);
+  acDelSel->setObjectName(QStringLiteral("acDelSel"));
+  acDelSel->setShortcut(QKeySequence::Delete);
+  acDelSel->setShortcutContext(Qt::WidgetShortcut);
+  connect(acDelSel, &QAction::triggered, this, [this] { btDelSelClick(); });
+  lb->addAction(acAddFiles);
+  lb->addAction(acDelSel);
+  lb->setContextMenuPolicy(Qt::ActionsContextMenu);
   FilesRow->addWidget(lb, 1);
 
   gbButtons = new TxGroupBox(gbFiles);
@@ -149,7 +167,6 @@ void TMain::BuildControls() {
   gbButtons->SetAlign(alRight);
   gbButtons->SetCaptionHeight(0);
   gbButtons->SetFrameType(ftNone);
-  gbButtons->setFixedWidth(129);
   FilesRow->addWidget(gbButtons);
 
   int Top = 4;
@@ -160,11 +177,14 @@ void TMain::BuildControls() {
     Top += 29;
     return B;
   };
+  int ColumnWidth = 129;
   auto AddCheckBox = [&](const char* Name, const char* Caption) {
     auto* C = new QCheckBox(QString::fromLatin1(Caption), gbButtons);
     C->setObjectName(QString::fromLatin1(Name));
-    // The whole column's width: the UI font is wider than the design's.
-    C->setGeometry(4, Top, 125, 21);
+    // The whole column's width, wider when the UI font needs it: a label is never cut off.
+    const QSize Hint = C->sizeHint();
+    C->setGeometry(4, Top, std::max(125, Hint.width()), std::max(21, Hint.height()));
+    ColumnWidth = std::max(ColumnWidth, C->geometry().right() + 1);
     Top += 25;
     return C;
   };
@@ -175,6 +195,7 @@ void TMain::BuildControls() {
   chExtractInnerTags = AddCheckBox("chExtractInnerTags", "Extract inner tags");
   btClearThemeData = AddButton("btClearThemeData", "Clear ThemeData");
   chBackup = AddCheckBox("chBackup", "Backup file");
+  gbButtons->setFixedWidth(ColumnWidth);
   connect(btDelSel, &QPushButton::clicked, this, [this] { btDelSelClick(); });
   connect(btDelAll, &QPushButton::clicked, this, [this] { btDelAllClick(); });
   connect(btCheckSel, &QPushButton::clicked, this, [this] { btCheckSelClick(); });
@@ -298,9 +319,26 @@ void TMain::btDelAllClick() {
 }
 
 void TMain::gbFilesDropFiles(QObject* Sender, int, int) {
-  auto* Box = qobject_cast<TxGroupBox*>(Sender);
-  if (!Box) return;
-  for (const QString& Name : Box->DropFileNameList()) lb->addItem(Name);
+  if (auto* Box = qobject_cast<TxGroupBox*>(Sender)) AddFiles(Box->DropFileNameList());
+}
+
+void TMain::AddFiles(const QStringList& Names) {
+  for (const QString& Name : Names) lb->addItem(Name);
+}
+
+void TMain::AddFilesClick() {
+  if (!gbFiles->isEnabled()) return;  // the list is fixed while a run goes on
+  auto* Dialog = new QFileDialog(this, QStringLiteral("Add files"));
+  Dialog->setObjectName(QStringLiteral("AddFilesDialog"));
+  Dialog->setAttribute(Qt::WA_DeleteOnClose);
+  Dialog->setFileMode(QFileDialog::ExistingFiles);
+  Dialog->setNameFilters(
+      {QStringLiteral("Templates (*.rtf *.RTF *.txt *.TXT)"), QStringLiteral("All files (*)")});
+  // Start where the last listed file is: templates tend to live together.
+  if (lb->count() > 0)
+    Dialog->setDirectory(QFileInfo(lb->item(lb->count() - 1)->text()).absolutePath());
+  connect(Dialog, &QFileDialog::filesSelected, this, [this](const QStringList& F) { AddFiles(F); });
+  Dialog->open();
 }
 
 void TMain::btCheckSelClick() {

@@ -11,6 +11,7 @@
 // in an error box captioned with the application title.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ using TStrings = std::vector<std::u16string>;
 
 struct TLintProblem;
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -71,6 +73,10 @@ class TMain : public QWidget {
   QWidget* tsProblems;
   QTableWidget* lvProblems;  // file, line, severity, message; a double click shows the context
   QLabel* lbProblemContext;
+  // Keyboard commands: "Add files…" (Ctrl+O, a file dialog) and "Remove selected" (Delete in
+  // the list); both are also on the list's context menu.
+  QAction* acAddFiles;
+  QAction* acDelSel;
   // Non-visual components.
   std::unique_ptr<TPropSaveFile> PropSaveFile1;
   TPropSaveMain* PropSaveMain1;
@@ -95,6 +101,10 @@ class TMain : public QWidget {
   // their theme data.
   void btCheckAllClick(QObject* Sender);
   void gbFilesDropFiles(QObject* Sender, int X, int Y);
+  // Appends Names to the file list as a drop does (no check for duplicates or existence).
+  void AddFiles(const QStringList& Names);
+  // Opens the file dialog (non-modal); the files chosen are added with AddFiles.
+  void AddFilesClick();
   void tcChange();
   void OnAbort() { Aborted = true; }
   void FreeAll();

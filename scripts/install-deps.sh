@@ -16,11 +16,17 @@ if [ "${1:-}" = "--test" ]; then
   PACKAGES+=(zbar-tools libreoffice-writer-nogui libreoffice-draw-nogui)
   # A single-node cluster for the batch test of Slurm job arrays.
   PACKAGES+=(slurm-wlm munge)
+  # The desktop entry, metainfo and shell completion checked with their own tools.
+  PACKAGES+=(desktop-file-utils appstream bash-completion zsh groff-base)
 fi
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=(gnuplot-nox)
   # Node may come from elsewhere (a newer release); Debian's only when there is none.
   command -v node >/dev/null && command -v npm >/dev/null || PACKAGES+=(nodejs npm)
+fi
+if [ "${1:-}" = "--package" ]; then
+  # Building and checking the Debian packages (scripts/check-package.sh).
+  PACKAGES+=(dpkg-dev file lintian)
 fi
 
 missing=()

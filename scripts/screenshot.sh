@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: the desktop program on a virtual X display after "Check all" over
-# two example templates. Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT_PNG]
+# two example templates. Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT_PNG] [SCALE]
+# SCALE 2 shows the window at 200 % (QT_SCALE_FACTOR), as docs/screenshot-200.png does.
 #
 # The program runs from a copy in a scratch folder, so its settings file (beside the
 # executable) is the scratch one, pre-filled with the two templates, and the user's own
@@ -10,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 OUT=${2:-docs/screenshot.png}
+SCALE=${3:-1}
 APP="$BUILD/app/tagsift"
 [ -x "$APP" ] || { echo "build the program first (make build): $APP is missing" >&2; exit 1; }
 
@@ -47,12 +49,12 @@ printf '%s\r\n' \
   '[Main.chExtractInnerTags]' 'State=0' > "$WORK/tagsift.ini"
 
 DISPLAY_NUM=:$((90 + RANDOM % 9))
-Xvfb "$DISPLAY_NUM" -screen 0 800x560x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISPLAY_NUM" -screen 0 $((800 * SCALE))x$((560 * SCALE))x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
 export DISPLAY=$DISPLAY_NUM
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-QT_QPA_PLATFORM=xcb "$WORK/tagsift" &
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE "$WORK/tagsift" &
 APP_PID=$!
 WIN=""
 for _ in $(seq 100); do
@@ -63,9 +65,9 @@ done
 sleep 1
 
 # "Check all" in the button column (window coordinates at design size).
-xdotool mousemove --window "$WIN" 671 121 click 1
+xdotool mousemove --window "$WIN" $((671 * SCALE)) $((121 * SCALE)) click 1
 sleep 1
-xdotool mousemove --window "$WIN" 400 480
+xdotool mousemove --window "$WIN" $((400 * SCALE)) $((480 * SCALE))
 sleep 0.5
-import -window root -crop 737x504+0+0 +repage "$OUT"
+import -window root -crop $((737 * SCALE))x$((504 * SCALE))+0+0 +repage "$OUT"
 echo "wrote $OUT"

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/f_tagsift.h"
@@ -124,7 +125,12 @@ class TMainWindowTest : public QObject {
     QCOMPARE(Main->windowTitle(), QString("Vuvir URA tags"));
     QCOMPARE(Main->size(), QSize(737, 504));
     QCOMPARE(Main->gbFiles->height(), 227);
-    QCOMPARE(Main->gbButtons->width(), 129);
+    // 129 as designed, wider only by what a check box's label needs to show whole.
+    QCOMPARE(Main->gbButtons->width(),
+             std::max({129, Main->chExtractInnerTags->geometry().right() + 1,
+                       Main->chBackup->geometry().right() + 1}));
+    QCOMPARE(Main->chExtractInnerTags->width(),
+             std::max(125, Main->chExtractInnerTags->sizeHint().width()));
     QCOMPARE(Main->gbFiles->Caption(),
              QString("Selected files: (drag and drop files to this region) "));
     QCOMPARE(Main->xGroupBox1->Caption(), QString("Found tags:"));
