@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -107,7 +106,6 @@ class TWorker {
       std::vector<std::unique_ptr<TMemoryDataSet>> Details;
       for (size_t I = 0; I < FPlan.Queries.size(); ++I) {
         const TDetailQuery& Q = FPlan.Queries[I];
-        std::vector<TVariant> Values;
         TBurstQuery Bound;
         for (int F : Q.Fields) Bound.Parameters.push_back(&Burst.Fields(F));
         Details.push_back(FQueries[I]->Run(ParameterValues(Bound)));

@@ -3,6 +3,8 @@
 # all in the same run: the sample shop scaled up to N orders (scripts/make_shop_db.sh), the
 # invoice of examples/order_invoice.rtf, a burst with -j 1 and -j 2, and SAMPLE separate
 # processes (the time scaled to N). The separate reports are compared with the burst's.
+# The reports go under $TMPDIR (default /tmp); every report is synced to disk as it is
+# written, so TMPDIR=/dev/shm shows the cost without the disk.
 #   scripts/bench_burst.sh [BUILD] [N] [SAMPLE]
 set -euo pipefail
 BUILD=${1:-build}
@@ -10,7 +12,7 @@ N=${2:-10000}
 SAMPLE=${3:-1000}
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 CLI=$(cd "$BUILD" && pwd)/cli/tagsift-cli
-T=$(mktemp -d /tmp/tagsift-bench-burst.XXXXXX)
+T=$(mktemp -d "${TMPDIR:-/tmp}/tagsift-bench-burst.XXXXXX")
 trap 'rm -rf "$T"' EXIT
 export LANG=C LC_ALL=C
 
