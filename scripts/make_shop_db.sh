@@ -23,5 +23,7 @@ INSERT INTO order_lines (order_id, product_id, qty, unit_price, discount)
   FROM orders o
   JOIN (SELECT 0 AS k UNION ALL SELECT 3 UNION ALL SELECT 5) k
   JOIN products p ON p.id = 1 + (o.id + k.k) % 8;
+-- A shop of this size looks its order lines up by order, as each invoice does.
+CREATE INDEX order_lines_by_order ON order_lines (order_id);
 COMMIT;
 SQL
