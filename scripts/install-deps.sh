@@ -26,7 +26,7 @@ if [ "${1:-}" = "--bench" ]; then
 fi
 if [ "${1:-}" = "--package" ]; then
   # Building and checking the Debian packages (scripts/check-package.sh).
-  PACKAGES+=(dpkg-dev file lintian)
+  PACKAGES+=(dpkg-dev file lintian groff-base)
 fi
 
 missing=()

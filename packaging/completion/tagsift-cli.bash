@@ -28,11 +28,13 @@ _tagsift_cli() {
     --lang) COMPREPLY=($(compgen -W "EN CZ" -- "$cur")); return ;;
     --currency) COMPREPLY=($(compgen -W "short long" -- "$cur")); return ;;
     --locale) COMPREPLY=($(compgen -W "en_US cs_CZ de_DE" -- "$cur")); return ;;
-    -o | --output | --db)
+    --shard) COMPREPLY=($(compgen -W "slurm" -- "$cur")); return ;;
+    -o | --output | --db | --summary)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
     --codepage | --txt-codepage | --default-charset | --var | --query | --printer | --copies | \
+      --burst | --filter | -j | --jobs | \
       --subcurrency | --separator | --field-not-found | --max-section-rows | \
       --default-date-format | --default-time-format | --default-numeric-format | \
       --default-boolean-format | --default-calc-format)
@@ -53,7 +55,7 @@ _tagsift_cli() {
         --txt-codepage --default-charset --locale --default-date-format --default-time-format
         --default-numeric-format --default-boolean-format --default-calc-format --memo-format
         --field-not-found --raise-unknown-field --convert-scientific --append --open --print
-        --printer --copies --max-section-rows"
+        --printer --copies --max-section-rows --burst --filter -j --jobs --shard --summary"
       ;;
     numtotext) options="-h --help --lang --currency --subcurrency --separator" ;;
   esac
