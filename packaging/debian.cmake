@@ -48,6 +48,8 @@ set(CPACK_COMPONENT_CLI_DESCRIPTION "checker and renderer of RTF report template
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+# The linker cache learns of the library through dpkg's trigger.
+set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/debian/triggers)
 set(CPACK_COMPONENT_LIB_DESCRIPTION "report engine filling RTF and text templates (library)
  The Tagsift report engine fills RTF and plain-text templates with data:
  repeated sections, conditions, formatted values, totals, pictures, barcodes
