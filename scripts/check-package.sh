@@ -35,9 +35,9 @@ if [ "$SYSTEM" = 1 ]; then
 else
   for d in "${debs[@]}"; do dpkg-deb -x "$d" "$WORK/root"; done
   PREFIX=$WORK/root/usr
-  export LD_LIBRARY_PATH=$PREFIX/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 fi
 LIBDIR=$PREFIX/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+[ "$SYSTEM" = 1 ] || export LD_LIBRARY_PATH=$LIBDIR
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 [ "$("$PREFIX/bin/tagsift-cli" --version)" = "tagsift-cli $version" ]

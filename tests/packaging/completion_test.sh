@@ -70,14 +70,13 @@ touch "$WORK/invoice.rtf"
 
 . "$SCRIPT"
 run_checks "plain bash"
-for framework in /usr/share/bash-completion/bash_completion; do
-  if [ -f "$framework" ]; then
-    # The framework expects an interactive shell's settings; its own errors do not concern us.
-    . "$framework" 2>/dev/null || true
-    . "$SCRIPT"
-    run_checks "bash-completion"
-  fi
-done
+framework=/usr/share/bash-completion/bash_completion
+if [ -f "$framework" ]; then
+  # The framework expects an interactive shell's settings; its own errors do not concern us.
+  . "$framework" 2>/dev/null || true
+  . "$SCRIPT"
+  run_checks "bash-completion"
+fi
 
 if [ -n "$ZSH_SCRIPT" ] && command -v zsh >/dev/null; then
   zsh -n "$ZSH_SCRIPT" || { echo "FAIL: $ZSH_SCRIPT does not parse"; failures=$((failures + 1)); }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the packaging tests: the subcommands and options a program's --help lists.
 
 # The subcommands under "Subcommands:" in the help text on stdin.
