@@ -12,7 +12,7 @@ _tagsift_cli() {
     cword=$COMP_CWORD
   fi
 
-  local commands="check clear-themedata render numtotext"
+  local commands="check clear-themedata render numtotext lint fields"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case " $commands " in
@@ -22,7 +22,14 @@ _tagsift_cli() {
 
   # Values of the option just typed.
   case $prev in
-    --format) COMPREPLY=($(compgen -W "text json" -- "$cur")); return ;;
+    --format)
+      if [[ $command == lint ]]; then
+        COMPREPLY=($(compgen -W "text json sarif" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "text json" -- "$cur"))
+      fi
+      return
+      ;;
     --template-format) COMPREPLY=($(compgen -W "auto rtf text" -- "$cur")); return ;;
     --memo-format) COMPREPLY=($(compgen -W "text rtf auto rtfline plain" -- "$cur")); return ;;
     --lang) COMPREPLY=($(compgen -W "EN CZ" -- "$cur")); return ;;
@@ -34,7 +41,8 @@ _tagsift_cli() {
       return
       ;;
     --codepage | --txt-codepage | --default-charset | --var | --query | --printer | --copies | \
-      --burst | --filter | -j | --jobs | \
+      --burst | --filter | -j | --jobs | --max-input-size | --max-report-size | --query-timeout | \
+      --max-nesting-depth | \
       --subcurrency | --separator | --field-not-found | --max-section-rows | \
       --default-date-format | --default-time-format | --default-numeric-format | \
       --default-boolean-format | --default-calc-format)
@@ -48,16 +56,25 @@ _tagsift_cli() {
       COMPREPLY=($(compgen -W "$commands -h --help --version" -- "$cur"))
       return
       ;;
-    check) options="-h --help --extract-inner-tags --format --template-format --codepage" ;;
+    check)
+      options="-h --help --extract-inner-tags --explain --format --template-format --max-input-size
+        --codepage"
+      ;;
     clear-themedata) options="-h --help --backup --codepage" ;;
     render)
       options="-h --help -o --output --csv --json --db --query --var --template-format --codepage
         --txt-codepage --default-charset --locale --default-date-format --default-time-format
         --default-numeric-format --default-boolean-format --default-calc-format --memo-format
         --field-not-found --raise-unknown-field --convert-scientific --append --open --print
-        --printer --copies --max-section-rows --burst --filter -j --jobs --shard --summary"
+        --printer --copies --max-section-rows --max-input-size --max-report-size --query-timeout
+        --max-nesting-depth --burst --filter -j --jobs --shard --summary"
       ;;
     numtotext) options="-h --help --lang --currency --subcurrency --separator" ;;
+    lint)
+      options="-h --help --csv --json --db --query --var --format --template-format --codepage
+        --locale"
+      ;;
+    fields) options="-h --help --format --template-format --codepage" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
