@@ -3,11 +3,12 @@
 # for clear-themedata and KILLS times for render -o over an existing report. After every kill
 # the file must be the original or the complete result, never anything between; the next
 # whole run must leave no temporary file behind.
-# Usage: scripts/kill_during_write.sh [BUILD] [KILLS] [MEGABYTES]
+# Usage: scripts/kill_during_write.sh [BUILD] [KILLS] [MEGABYTES] [RENDER_MEGABYTES]
 set -euo pipefail
 BUILD=${1:-build}
 KILLS=${2:-20}
 MB=${3:-200}
+RENDER_MB=${4:-$MB}
 CLI=$(cd "$BUILD" && pwd)/cli/tagsift-cli
 [ -x "$CLI" ] || { echo "no $CLI: build first"; exit 1; }
 WORK=$(mktemp -d)
@@ -22,8 +23,9 @@ cd "$WORK"
 } >original.rtf
 printf 'an old report\n' >old-report.rtf
 cp original.rtf t.rtf && "$CLI" clear-themedata t.rtf >/dev/null && mv t.rtf cleared.rtf
-"$CLI" render original.rtf -o rendered.rtf
-echo "inputs ready: $(stat -c %s original.rtf) bytes"
+head -c $((RENDER_MB * 1024 * 1024)) original.rtf >render.rtf && printf '}' >>render.rtf
+"$CLI" render render.rtf -o rendered.rtf
+echo "inputs ready: $(stat -c %s original.rtf) bytes to clear, $(stat -c %s render.rtf) to render"
 
 leftovers() { find . -maxdepth 1 -name '.tagsift-*' | wc -l; }
 
@@ -54,7 +56,7 @@ check() {  # FILE ORIGINAL RESULT LABEL
 cp original.rtf t.rtf
 clear_ms=$(time_ms "$CLI" clear-themedata t.rtf)
 cp old-report.rtf out.rtf
-render_ms=$(time_ms "$CLI" render original.rtf -o out.rtf)
+render_ms=$(time_ms "$CLI" render render.rtf -o out.rtf)
 echo "one run: clear-themedata ${clear_ms} ms, render ${render_ms} ms"
 
 orphans=0
@@ -68,10 +70,10 @@ for i in $(seq 1 "$KILLS"); do
   [ "$(leftovers)" -eq 0 ] || { echo "  temporary files left after the next run"; fail=1; }
 
   cp old-report.rtf out.rtf
-  run_and_kill "$render_ms" "$CLI" render original.rtf -o out.rtf
+  run_and_kill "$render_ms" "$CLI" render render.rtf -o out.rtf
   check out.rtf old-report.rtf rendered.rtf "render kill $i"
   orphans=$((orphans + $(leftovers)))
-  "$CLI" render original.rtf -o out.rtf
+  "$CLI" render render.rtf -o out.rtf
   [ "$(leftovers)" -eq 0 ] || { echo "  temporary files left after the next run"; fail=1; }
 done
 echo "temporary files left by the killed runs: $orphans (all removed by the next run)"

@@ -282,7 +282,8 @@ class TMainWindowTest : public QObject {
     Main->lb->addItems({Bad, Missing, Good});
     QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);
     QCOMPARE(Ui->Dialogs, QStringList({"^CRTF Template check|Cannot open file \"" + Missing +
-                                       "\".\nFile not exist (probably)."}));
+                                       "\".\nFile not exist (probably).\nNo such file or "
+                                       "directory."}));
     // Earlier tabs and rows stay, the failed file keeps its tab, the last file was not reached.
     QCOMPARE(Tabs(Main->tc), QStringList({"bad.rtf", "missing.rtf"}));
     QCOMPARE(Rows(*Main), QStringList({"bad.rtf | na{\\b me}"}));

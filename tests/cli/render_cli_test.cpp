@@ -194,7 +194,8 @@ TEST_F(RenderCli, FailuresExitTwoWithTheMessage) {
   EXPECT_EQ(W.ExitCode, 2);
   EXPECT_EQ(W.Err, "Error during saving file \"" + Path("no/such/out.txt") +
                        "\".\nYou do not have access rights, target directory does not exist or "
-                       "target file is already opened in other application.\n");
+                       "target file is already opened in other application.\nNo such file or "
+                       "directory.\n");
 }
 
 }  // namespace
