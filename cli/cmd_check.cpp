@@ -16,6 +16,7 @@ namespace {
 
 struct TCheckOptions {
   bool ExtractInnerTags = false;
+  bool Explain = false;
   std::string Format = "text";
   std::string TemplateFormat = "auto";
   int CodePage = 0;
@@ -24,7 +25,7 @@ struct TCheckOptions {
 
 // Runs the check on one file; false with Error set when it fails.
 bool CheckFile(const TCheckOptions& O, const std::string& File, TStrings& Tags,
-               TStrings& Suspicious, std::string& Error) {
+               TStrings& Suspicious, std::vector<TTagDiagnosis>& Explained, std::string& Error) {
   DEZIDizezu2 Rep;
   Rep.SetReportFile(FromUtf8(File));
   Rep.SetTemplateFormat(O.TemplateFormat == "rtf"    ? tfRTF
@@ -32,6 +33,7 @@ bool CheckFile(const TCheckOptions& O, const std::string& File, TStrings& Tags,
                                                      : tfAutoDetect);
   try {
     Rep.ExtractCheckTags(&Tags, &Suspicious, O.ExtractInnerTags);
+    if (O.Explain) Explained = Rep.DiagnoseTags();
     return true;
   } catch (const Exception& E) {
     Error = MessageLines(E.Message());
@@ -43,6 +45,32 @@ bool CheckFile(const TCheckOptions& O, const std::string& File, TStrings& Tags,
   return false;
 }
 
+nlohmann::json ExplainJson(const std::vector<TTagDiagnosis>& Explained) {
+  nlohmann::json List = nlohmann::json::array();
+  for (const TTagDiagnosis& D : Explained)
+    List.push_back(
+        {{"tag", ToUtf8(D.Tag)},
+         {"kinds", tagtext::DamageNames(D.Kinds)},
+         {"line", D.Line},
+         {"column", D.Column},
+         {"repairable", D.Repairable},
+         {"reason", D.Repairable ? nlohmann::json() : nlohmann::json(ToUtf8(D.Reason))}});
+  return List;
+}
+
+void PrintExplained(const std::vector<TTagDiagnosis>& Explained) {
+  std::cout << "explained: " << Explained.size() << '\n';
+  for (const TTagDiagnosis& D : Explained) {
+    std::cout << "? " << ToUtf8(D.Tag) << " (line " << D.Line << ", column " << D.Column << "): ";
+    const auto Names = tagtext::DamageNames(D.Kinds);
+    for (size_t I = 0; I < Names.size(); ++I) std::cout << (I ? ", " : "") << Names[I];
+    if (D.Repairable)
+      std::cout << "; repairable\n";
+    else
+      std::cout << "; cannot be repaired: " << ToUtf8(D.Reason) << '\n';
+  }
+}
+
 int RunCheck(const TCheckOptions& O) {
   if (O.CodePage) SetAnsiCodePage(O.CodePage);
   bool AnyFailed = false, AnySuspicious = false;
@@ -50,8 +78,9 @@ int RunCheck(const TCheckOptions& O) {
   nlohmann::json Files = nlohmann::json::array();
   for (const std::string& File : O.Files) {
     TStrings Tags, Suspicious;
+    std::vector<TTagDiagnosis> Explained;
     std::string Error;
-    const bool Ok = CheckFile(O, File, Tags, Suspicious, Error);
+    const bool Ok = CheckFile(O, File, Tags, Suspicious, Explained, Error);
     AnyFailed = AnyFailed || !Ok;
     AnySuspicious = AnySuspicious || !Suspicious.empty();
     if (Json) {
@@ -62,6 +91,7 @@ int RunCheck(const TCheckOptions& O) {
         for (const auto& Tag : Suspicious) S.push_back(ToUtf8(Tag));
         Entry["tags"] = std::move(T);
         Entry["suspicious"] = std::move(S);
+        if (O.Explain) Entry["explain"] = ExplainJson(Explained);
       } else {
         Entry["error"] = Error;
       }
@@ -77,6 +107,7 @@ int RunCheck(const TCheckOptions& O) {
     for (const auto& Tag : Tags) std::cout << ToUtf8(Tag) << '\n';
     std::cout << "suspicious: " << Suspicious.size() << '\n';
     for (const auto& Tag : Suspicious) std::cout << "! " << ToUtf8(Tag) << '\n';
+    if (O.Explain) PrintExplained(Explained);
   }
   if (Json) {
     const nlohmann::json Doc{{"files", std::move(Files)}};
@@ -95,6 +126,9 @@ void Setup(CLI::App& Root, int& ExitCode) {
       "Exit status: 2 if any file failed, else 1 if any tag is suspicious, else 0.");
   Cmd->add_flag("--extract-inner-tags", O->ExtractInnerTags,
                 "Move RTF formatting codes (and a single stray brace) out of each tag first");
+  Cmd->add_flag("--explain", O->Explain,
+                "Say for each tag a word processor damaged what split it, its line and column, "
+                "and why it cannot be repaired when it cannot");
   Cmd->add_option("--format", O->Format, "Output: text (default) or json")
       ->check(CLI::IsMember({"text", "json"}));
   Cmd->add_option("--template-format", O->TemplateFormat,

@@ -19,6 +19,7 @@
 #include "platform/format.h"
 #include "platform/variant.h"
 #include "report/report_records.h"
+#include "report/tag_text.h"
 
 class TDataSet;
 class TField;
@@ -160,6 +161,9 @@ class DEZIDizezu2 {
   // stops with a template error naming the section; 0, the default, means no limit. Guards
   // sections that would never end (no dataset and a condition that never turns false).
   int MaxSectionRows = 0;
+  // Set by a run whose template changes the Unicode fallback count somewhere (\uc0): inserted
+  // non-ASCII values then carry their own \uc1, so no fallback "?" shows.
+  bool FWrapUnicode = false;
 
   // ---- Properties ----
   const std::u16string& ReportFile() const { return FReportFile; }
@@ -247,8 +251,10 @@ class DEZIDizezu2 {
   // Returns Segment with every tag collected (Extract: codes moved in front of the tag) or
   // evaluated. Collect mode adds each tag to FTagList when it is set.
   std::u16string ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract);
-  // Collect mode over Text itself (a tag keeps its length when its codes move out).
-  void CollectTagsInPlace(std::u16string& Text, bool Extract);
+  // Collect mode over Text itself. With Extract, an RTF tag is read by RTF's rules and written
+  // back as its text with what is not text in front (shorter or the same length); hex
+  // escapes are bytes of CodePage (0: the ANSI code page).
+  void CollectTagsInPlace(std::u16string& Text, bool Extract, int CodePage = 0);
   // Evaluate-mode steps of ProcessTags, wired by the evaluator: decide the inline-if blocks of
   // a segment, and evaluate one tag (true when handled, with its value).
   std::function<void(std::u16string& Segment)> FProcessConditionsStep;
@@ -262,7 +268,12 @@ class DEZIDizezu2 {
   // an RTF template before AllTags is cleared; for a text template after the tags before the
   // faulty group were added).
   void ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags, bool UseExtractInnerTags);
-  // Segment callbacks: ProcessTags in collect mode with and without extraction.
+  // Reads ReportFile and returns, in document order, each tag of an RTF template that a word
+  // processor damaged (what split it, where it stands, whether it can be repaired and why
+  // not); empty for a text template. Throws as ExtractCheckTags does.
+  std::vector<TTagDiagnosis> DiagnoseTags();
+  // Segment callbacks: ProcessTags in collect mode with and without extraction; Data, when
+  // set, points at the int code page of the document's hex escapes.
   static void CollectTagsExtracting(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
   static void CollectTagsPlain(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch);
   // Replaces SuspiciousTags with the lines of AllTags holding "\", "{" or "}", in order.

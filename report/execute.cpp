@@ -27,6 +27,7 @@ constexpr std::u16string_view kIifStart = u"\\\\iif";
 constexpr std::u16string_view kActionAborted = u"Action aborted.";
 constexpr std::u16string_view kCreatingReport = u"Creating of report...";
 constexpr int kMaxDataSets = 26;
+constexpr int kWarning = 3;  // message dialog kind
 
 // The length of the start tag at the front of Text, up to its closing "\\"; the pattern's
 // length when it has no closing delimiter.
@@ -145,8 +146,15 @@ void DEZIDizezu2::ProcessReport() {
   else
     ReadTemplateText();
   if (!FTxtTemplate) {
+    tagtext::EscapeFieldPictures(RepStr);
+    int CodePage = tagtext::HexEscapeCodePage(RepStr);
+    // Lines are those of the file, so the warnings are made before line breaks go.
+    const std::u16string Warnings =
+        tagtext::RenderWarnings(tagtext::DiagnoseText(RepStr, CodePage));
+    if (!Warnings.empty()) Ui().ShowMessageDialog(kWarning, 0, {TVariant(Warnings)}, true);
+    FWrapUnicode = tagtext::SetsUnicodeSkip(RepStr);
     ForEachTextSegment(RepStr, &DEZIDizezu2::RemoveLineBreaks, nullptr);
-    ForEachTextSegment(RepStr, &DEZIDizezu2::CollectTagsExtracting, nullptr);
+    ForEachTextSegment(RepStr, &DEZIDizezu2::CollectTagsExtracting, &CodePage);
   }
 
   try {

@@ -32,16 +32,25 @@ std::u16string DEZIDizezu2::EncodeRtfText(std::u16string_view Text) const {
   if (FTxtTemplate) return std::u16string(Text);
   std::u16string Out;
   Out.reserve(Text.size());
+  bool Open = false;
   for (char16_t C : Text) {
     if (C < 128) {
+      if (Open) Out += u'}';
+      Open = false;
       Out += C;
       continue;
+    }
+    if (FWrapUnicode && !Open) {
+      // A group of its own keeps the one fallback, whatever \uc the template set around it.
+      Out += u"{\\uc1";
+      Open = true;
     }
     Out += u"\\u";
     const std::string Digits = std::to_string(unsigned(C));
     Out.append(Digits.begin(), Digits.end());
     Out += u'?';
   }
+  if (Open) Out += u'}';
   return Out;
 }
 

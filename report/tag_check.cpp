@@ -2,8 +2,8 @@
 // tags plus those still holding RTF syntax characters.
 #include "report/RTFReport2.h"
 
-void DEZIDizezu2::CollectTagsExtracting(void*, DEZIDizezu2* Sender, std::u16string& Stretch) {
-  Sender->CollectTagsInPlace(Stretch, true);
+void DEZIDizezu2::CollectTagsExtracting(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch) {
+  Sender->CollectTagsInPlace(Stretch, true, Data ? *static_cast<const int*>(Data) : 0);
 }
 
 void DEZIDizezu2::CollectTagsPlain(void*, DEZIDizezu2* Sender, std::u16string& Stretch) {
@@ -14,11 +14,15 @@ void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
                                    bool UseExtractInnerTags) {
   DetectTemplateKind();
   ReadTemplateText();
-  if (!FTxtTemplate) ForEachTextSegment(RepStr, RemoveLineBreaks, nullptr);
+  if (!FTxtTemplate) {
+    if (UseExtractInnerTags) tagtext::EscapeFieldPictures(RepStr);
+    ForEachTextSegment(RepStr, RemoveLineBreaks, nullptr);
+  }
   FTagList = AllTags;
   if (AllTags) AllTags->clear();
+  int CodePage = tagtext::HexEscapeCodePage(RepStr);
   ForEachTextSegment(RepStr, UseExtractInnerTags ? CollectTagsExtracting : CollectTagsPlain,
-                     nullptr);
+                     &CodePage);
   std::u16string().swap(RepStr);  // release the memory of a large template
   if (AllTags && SuspiciousTags) ExtractSuspicious(*AllTags, *SuspiciousTags);
 }

@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "report/RTFReport2.h"
 #include "report/scan_text.h"
+#include "report/tag_text.h"
 
 namespace {
 
@@ -52,46 +55,9 @@ size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, size_t F
 }
 
 // Index just past the closing brace of the picture group that starts at Start, or npos when
-// the text ends first. Braces are counted from the group's first character, escaped braces
-// included; the N characters after a \binN control word are raw picture bytes and skipped.
+// the text ends first.
 size_t PictGroupEnd(std::u16string_view T, size_t Start) {
-  size_t Depth = 0;
-  size_t I = Start;
-  while (true) {
-    I = FindAnyOf3(T, I, u'{', u'}', u'\\');
-    if (I == npos) return npos;
-    const char16_t C = T[I];
-    if (C == u'{') {
-      ++Depth;
-      ++I;
-    } else if (C == u'}') {
-      ++I;
-      if (--Depth == 0) return I;
-    } else if (I + 1 < T.size() && T[I + 1] == u'\\') {
-      I += 2;  // an escaped backslash cannot start a control word
-    } else if (I + 1 < T.size() && IsLetter(T[I + 1])) {
-      size_t J = I + 1;
-      while (J < T.size() && IsLetter(T[J])) ++J;
-      const bool IsBin = J - I - 1 == 3 && T.compare(I + 1, 3, u"bin") == 0;
-      const bool Negative = J < T.size() && T[J] == u'-';
-      if (Negative) ++J;
-      uint64_t N = 0;
-      size_t Digits = 0;
-      while (J < T.size() && T[J] >= u'0' && T[J] <= u'9') {
-        if (N < (uint64_t(1) << 40)) N = N * 10 + (T[J] - u'0');
-        ++J;
-        ++Digits;
-      }
-      if (J < T.size() && T[J] == u' ') ++J;  // the delimiter belongs to the control word
-      if (IsBin && Digits > 0 && !Negative) {
-        if (N > T.size() - J) return npos;
-        J += size_t(N);
-      }
-      I = J;
-    } else {
-      ++I;  // a control symbol: an escaped brace is still counted on the next turn
-    }
-  }
+  return tagtext::RtfGroupEnd(T, Start);
 }
 
 // The first "\\" (two backslashes) at or after From.
@@ -102,6 +68,21 @@ size_t FindDoubleBackslash(std::u16string_view T, size_t From) {
 bool PassedOver(std::u16string_view Content) {
   if (Content.size() > kMaxTagLength) return true;
   return !Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@');
+}
+
+// Whether B[Dest, W) ends with a control word (a backslash, letters, an optional signed
+// number) that is not itself escaped. Looks back no further than a control word can reach.
+bool EndsControlWord(const char16_t* B, size_t Dest, size_t W) {
+  size_t I = W;
+  const size_t Floor = W - Dest > 64 ? W - 64 : Dest;
+  while (I > Floor && B[I - 1] >= u'0' && B[I - 1] <= u'9') --I;
+  if (I > Floor && I < W && B[I - 1] == u'-') --I;
+  const size_t LettersEnd = I;
+  while (I > Floor && IsLetter(B[I - 1])) --I;
+  if (I == LettersEnd || I == Floor || B[I - 1] != u'\\') return false;
+  size_t Backslashes = 0;  // an even run before the letters escapes itself
+  for (size_t K = I; K > Dest && B[K - 1] == u'\\'; --K) ++Backslashes;
+  return Backslashes % 2 == 1;
 }
 
 // Deletes the CR LF pairs of the Len units at Src while moving them to Dest (Dest <= Src);
@@ -128,43 +109,91 @@ size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
       I = Lf;
     }
     if (I == End) break;
-    if (W > Dest && B[W - 1] == u'\r')
+    if (W > Dest && B[W - 1] == u'\r') {
       --W;
-    else
+      // A line end that ended a control word becomes the blank that ends it, so the word
+      // does not run into the text of the next line.
+      if (EndsControlWord(B, Dest, W)) B[W++] = u' ';
+    } else
       B[W++] = u'\n';
     ++I;
   }
   return W - Dest;
 }
 
-// Collect mode over Len units at Data, rewritten in place (a tag keeps its length when its
-// codes move out).
-void CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract) {
+// The tag text collect mode with extraction writes back, and what goes in front of it. Tags
+// today's rules read correctly keep today's result (their codes in front, hex escapes
+// decoded); others are read by RTF's rules; what cannot be repaired stays as today.
+void RepairTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage, std::u16string& Codes,
+               std::u16string& Content) {
+  Content.assign(Raw);
+  Codes.clear();
+  if (!tagtext::MayNeedReading(Raw)) return;
+  const tagtext::TTagReading Reading = tagtext::ReadTagText(Raw, CodePage);
+  Codes = Rep.ExtractRtfCodes(Content);
+  if (!Reading.Repairable) return;
+  if (Rep.DecodeRtfHexEscapes(Content) != Reading.Text) Codes = Reading.Outside;
+  Content = Reading.Text;
+}
+
+// Collect mode over Len units at Data, rewritten in place; returns the new length (a repaired
+// tag can only shrink: every character of its text came from at least one raw unit).
+size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract, int CodePage) {
   const std::u16string_view Text(Data, Len);
-  std::u16string Content;
+  const bool Read = Extract && !Rep.FTxtTemplate;
+  std::unordered_map<size_t, size_t> GroupEnds;
+  std::u16string Content, Codes;
+  size_t W = 0, Copied = 0;  // Data[0, W) is written, Data[Copied, Len) not yet read
   for (size_t Pos = 0;;) {
     const size_t P = FindDoubleBackslash(Text, Pos);
-    if (P == npos) return;
-    const size_t S = FindDoubleBackslash(Text, P + 2);
-    if (S == npos) return;
+    if (P == npos) break;
+    size_t S;
+    if (Read) {
+      // Comments and bookmarks inside a tag are passed over while its end is looked for.
+      const tagtext::TTagEnd End = tagtext::FindTagEnd(Text, P, kMaxTagLength, GroupEnds);
+      if (End.TooLong) {
+        Pos = P + 2;
+        continue;
+      }
+      S = End.Close;
+    } else {
+      S = FindDoubleBackslash(Text, P + 2);
+    }
+    if (S == npos) break;
     const std::u16string_view Raw = Text.substr(P + 2, S - P - 2);
-    if (PassedOver(Raw)) {
+    if (Read ? PassedOver(Raw.substr(0, 1)) : PassedOver(Raw)) {
       Pos = P + 2;
       continue;
     }
-    Content.assign(Raw);
-    std::u16string Codes;
-    if (Extract) Codes = Rep.ExtractRtfCodes(Content);
+    if (Read) {
+      RepairTag(Rep, Raw, CodePage, Codes, Content);
+    } else {
+      Content.assign(Raw);
+      Codes.clear();
+      if (Extract) Codes = Rep.ExtractRtfCodes(Content);
+    }
     if (Rep.FTagList) Rep.FTagList->push_back(Content);
-    if (!Codes.empty()) {
-      // Codes, "\\", the cleaned content and "\\" fill exactly the place of the old tag.
-      char16_t* W = std::copy(Codes.begin(), Codes.end(), Data + P);
-      *W++ = u'\\';
-      *W++ = u'\\';
-      std::copy(Content.begin(), Content.end(), W);
+    if (!Codes.empty() || Content.size() != Raw.size()) {
+      // Codes, "\\", the content and "\\" replace the old tag; never longer than it.
+      const size_t Old = S + 2 - P;
+      if (Codes.size() + Content.size() + 4 > Old) {
+        Codes.clear();
+        Content.assign(Raw);
+      }
+      if (W != Copied) std::memmove(Data + W, Data + Copied, (P - Copied) * sizeof(char16_t));
+      W += P - Copied;
+      W = size_t(std::copy(Codes.begin(), Codes.end(), Data + W) - Data);
+      Data[W++] = u'\\';
+      Data[W++] = u'\\';
+      W = size_t(std::copy(Content.begin(), Content.end(), Data + W) - Data);
+      Data[W++] = u'\\';
+      Data[W++] = u'\\';
+      Copied = S + 2;
     }
     Pos = S + 2;
   }
+  if (W != Copied) std::memmove(Data + W, Data + Copied, (Len - Copied) * sizeof(char16_t));
+  return W + (Len - Copied);
 }
 
 }  // namespace
@@ -206,6 +235,8 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
                       : Callback == CollectTagsExtracting ? 3
                                                           : 0;
   if (InPlace) {
+    // The collect callbacks take the code page of the document's hex escapes through Data.
+    const int CodePage = InPlace >= 2 && Data ? *static_cast<const int*>(Data) : AnsiCodePage();
     size_t W = 0, R = 0;
     auto Stretch = [&](size_t Len) {
       if (InPlace == 1) {
@@ -213,8 +244,7 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
         return;
       }
       if (W != R) std::memmove(Text.data() + W, Text.data() + R, Len * sizeof(char16_t));
-      CollectTagsIn(*this, Text.data() + W, Len, InPlace == 3);
-      W += Len;
+      W += CollectTagsIn(*this, Text.data() + W, Len, InPlace == 3, CodePage);
     };
     for (const auto& [G, E] : Groups) {
       Stretch(G - R);
@@ -323,8 +353,9 @@ std::u16string DEZIDizezu2::ExtractRtfCodes(std::u16string& Content) const {
   return Codes;
 }
 
-void DEZIDizezu2::CollectTagsInPlace(std::u16string& Text, bool Extract) {
-  CollectTagsIn(*this, Text.data(), Text.size(), Extract);
+void DEZIDizezu2::CollectTagsInPlace(std::u16string& Text, bool Extract, int CodePage) {
+  Text.resize(CollectTagsIn(*this, Text.data(), Text.size(), Extract,
+                            CodePage ? CodePage : AnsiCodePage()));
 }
 
 std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract) {
