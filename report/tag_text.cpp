@@ -417,8 +417,7 @@ size_t RtfGroupEnd(std::u16string_view T, size_t Start) {
       }
       I = J;
     } else {
-      // A control symbol: an escaped brace is not a group boundary.
-      I += (I + 1 < T.size() && (T[I + 1] == u'{' || T[I + 1] == u'}')) ? 2 : 1;
+      ++I;  // a control symbol: an escaped brace is still counted, as picture groups are
     }
   }
   return npos;
