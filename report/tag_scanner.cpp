@@ -20,6 +20,7 @@
 #include "report/RTFReport2.h"
 #include "report/scan_text.h"
 #include "report/tag_text.h"
+#include "report/tag_text_shortcut.h"
 
 namespace {
 
@@ -129,8 +130,9 @@ void RepairTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage, st
   Content.assign(Raw);
   Codes.clear();
   if (!tagtext::MayNeedReading(Raw)) return;
-  const tagtext::TTagReading Reading = tagtext::ReadTagText(Raw, CodePage);
   Codes = Rep.ExtractRtfCodes(Content);
+  if (tagtext::OnlyBlankEndedCodes(Raw)) return;
+  const tagtext::TTagReading Reading = tagtext::ReadTagText(Raw, CodePage);
   if (!Reading.Repairable) return;
   if (Rep.DecodeRtfHexEscapes(Content) != Reading.Text) Codes = Reading.Outside;
   Content = Reading.Text;

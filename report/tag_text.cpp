@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "report/tag_text_shortcut.h"
 
 namespace tagtext {
 
@@ -382,6 +383,41 @@ bool MayNeedReading(std::u16string_view Raw) {
   return false;
 }
 
+bool OnlyBlankEndedCodes(std::u16string_view Raw) {
+  int Braces = 0;
+  for (size_t I = 0; I < Raw.size();) {
+    const char16_t C = Raw[I];
+    if (C == u'{' || C == u'}') {
+      if (++Braces > 1) return false;
+      ++I;
+      continue;
+    }
+    if (C != u'\\') {
+      if (C >= 0x80 || C == u'\t' || C == u'\r' || C == u'\n') return false;
+      ++I;
+      continue;
+    }
+    size_t J = I + 1;
+    while (J < Raw.size() && IsLetter(Raw[J])) ++J;
+    const std::u16string_view Word = Raw.substr(I + 1, J - I - 1);
+    // Words that stand for text, or for something the full reading must see.
+    if (Word.empty() || Word == u"u" || Word == u"uc" || Word == u"bin" || NamedCharacter(Word) ||
+        IsOneOf(Word, {u"line", u"par", u"deleted", u"chatn", u"cell", u"row", u"field", u"fldrslt",
+                       u"pict", u"shp", u"object"}))
+      return false;
+    if (J < Raw.size() && Raw[J] == u'-') ++J;
+    while (J < Raw.size() && IsDigit(Raw[J])) ++J;
+    // A word ends at its blank, or at the next word of a run that ends with one.
+    if (J < Raw.size() && Raw[J] == u'\\' && J + 1 < Raw.size() && IsLetter(Raw[J + 1])) {
+      I = J;
+      continue;
+    }
+    if (J >= Raw.size() || Raw[J] != u' ') return false;
+    I = J + 1;
+  }
+  return true;
+}
+
 size_t RtfGroupEnd(std::u16string_view T, size_t Start) {
   size_t Depth = 0;
   size_t I = Start;
@@ -417,8 +453,7 @@ size_t RtfGroupEnd(std::u16string_view T, size_t Start) {
       }
       I = J;
     } else {
-      // A control symbol: an escaped brace is not a group boundary.
-      I += (I + 1 < T.size() && (T[I + 1] == u'{' || T[I + 1] == u'}')) ? 2 : 1;
+      ++I;  // a control symbol: an escaped brace is still counted, as picture groups are
     }
   }
   return npos;

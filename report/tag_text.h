@@ -50,8 +50,8 @@ TTagReading ReadTagText(std::u16string_view Raw, int CodePage);
 bool MayNeedReading(std::u16string_view Raw);
 
 // Index just past the "}" that closes the group opening at T[Start] ("{"), or npos when the
-// text ends first. Escaped braces and backslashes do not count; the N bytes after \binN are
-// skipped.
+// text ends first. Braces are counted from the group's first character, escaped braces
+// included (as picture groups always were); the N bytes after \binN are skipped.
 size_t RtfGroupEnd(std::u16string_view T, size_t Start);
 
 // Finds where a tag opened at Open (the first of its two backslashes) ends, passing over

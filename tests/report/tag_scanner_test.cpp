@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <utility>
@@ -15,8 +16,27 @@ std::u16string U(const char* S) {
 
 // ---- The rules as written (repeated searches, delete and insert), for comparison ----
 
+// Whether S[0, End) ends with a control word: an odd run of backslashes, letters, and an
+// optional signed number.
+bool RefEndsControlWord(const std::u16string& S, size_t End) {
+  size_t I = End;
+  while (I > 0 && std::isdigit(S[I - 1])) --I;
+  if (I > 0 && I < End && S[I - 1] == u'-') --I;
+  const size_t Letters = I;
+  while (I > 0 && S[I - 1] < 128 && std::isalpha(S[I - 1])) --I;
+  if (I == Letters) return false;
+  size_t Backslashes = 0;
+  while (I > 0 && S[I - 1] == u'\\') --I, ++Backslashes;
+  return Backslashes % 2 == 1;
+}
+
 void RefRemoveLineBreaks(std::u16string& S) {
-  for (size_t P; (P = S.find(u"\r\n")) != std::u16string::npos;) S.erase(P, 2);
+  for (size_t P; (P = S.find(u"\r\n")) != std::u16string::npos;) {
+    if (RefEndsControlWord(S, P))
+      S.replace(P, 2, u" ");
+    else
+      S.erase(P, 2);
+  }
 }
 
 std::u16string RefExtractRtfCodes(std::u16string& C) {
@@ -201,8 +221,37 @@ TEST_F(Scanner, ExtractionMovesCodesInFrontOfTheTag) {
 TEST_F(Scanner, CollectWithExtractionRewritesTheTag) {
   EXPECT_EQ(Collect(u"x\\\\name}\\\\y", true), u"x}\\\\name\\\\y");
   EXPECT_EQ(Tags, TStrings{u"name"});
-  EXPECT_EQ(Collect(u"\\\\na{\\b me}\\\\", true), u"\\b \\\\na{me}\\\\");
-  EXPECT_EQ(Tags, TStrings{u"na{me}"});
+  // Two braces: today's rules leave "na{me}"; read by RTF's rules the tag is "name".
+  EXPECT_EQ(Collect(u"\\\\na{\\b me}\\\\", true), u"{\\b }\\\\name\\\\");
+  EXPECT_EQ(Tags, TStrings{u"name"});
+}
+
+TEST_F(Scanner, RepairedTagsKeepTheDocumentBalanced) {
+  const struct {
+    const char* Name;
+    std::u16string In;
+    std::u16string Out;
+    TStrings Tags;
+  } kCases[] = {
+      {"run split",
+       u"{\\loch \\\\A.Pr}{\\loch\\cf17\\loch\nice}{\\loch\n:0.00\\\\ x}",
+       u"{\\loch }{\\loch\\cf17\\loch }{\\loch \\\\A.Price:0.00\\\\ x}",
+       {u"A.Price:0.00"}},
+      {"comment with a tag of its own",
+       u"\\\\A.P}{{\\*\\annotation \\\\A.P\\\\}}\\\\.",
+       u"}{{\\*\\annotation \\\\A.P\\\\}}\\\\A.P\\\\.",
+       {u"A.P"}},
+      {"today's rules kept", u"\\\\na\\cf1 me}\\\\", u"\\cf1 }\\\\name\\\\", {u"name"}},
+      {"unrepairable kept as today", u"\\\\a\\cell b\\\\", u"\\cell \\\\ab\\\\", {u"ab"}},
+      {"word without its blank before the value",
+       u"\\\\A.I\\uc0\\u268 \\\\1",
+       u"\\uc0 \\\\A.I\u010C\\\\1",
+       {u"A.I\u010C"}},
+  };
+  for (const auto& C : kCases) {
+    EXPECT_EQ(Collect(C.In, true), C.Out) << C.Name;
+    EXPECT_EQ(Tags, C.Tags) << C.Name;
+  }
 }
 
 TEST_F(Scanner, FindDelimited) {
@@ -247,6 +296,12 @@ TEST_F(Scanner, RemoveLineBreaksDeletesOnlyPairs) {
       {"\n\r", "\n\r"},
       {"", ""},
       {"\r\n\r\nx\r", "x\r"},
+      // a line end that ended a control word is its blank; an escaped backslash ends none
+      {"\\par\r\nFirst", "\\par First"},
+      {"\\fs24\r\nx\\f-2\r\ny", "\\fs24 x\\f-2 y"},
+      {"\\\\par\r\nx", "\\\\parx"},
+      {"\\'e9\r\nx", "\\'e9x"},
+      {"\\par\r\r\n\n", "\\par "},
   };
   for (const auto& C : kCases) {
     std::u16string S = U(C.In);
@@ -330,6 +385,22 @@ TEST_F(Scanner, EvaluateModeReplacesHandledTagsOnly) {
   EXPECT_EQ(Rep.ProcessTags(u"", tmEvaluate, false), u"<if\\u233?>");
 }
 
+// Whether today's rules read this raw tag correctly and the RTF reading must agree with them:
+// no braces, line ends or escapes, and every code one that ends with its blank.
+bool ReadCorrectlyToday(const std::u16string& Raw) {
+  for (size_t I = 0; I < Raw.size(); ++I) {
+    const char16_t C = Raw[I];
+    if (C == u'{' || C == u'}' || C == u'\r' || C == u'\n') return false;
+    if (C == u'\\' && Raw.compare(I, 3, u"\\b ") != 0) return false;
+  }
+  return true;
+}
+bool AllReadCorrectlyToday(const TStrings& RawTags) {
+  for (const auto& T : RawTags)
+    if (!ReadCorrectlyToday(T)) return false;
+  return true;
+}
+
 TEST_F(Scanner, ProcessTagsEqualsTheRulesOnRandomText) {
   std::mt19937 Rng(20261215);
   Rep.FEvaluateTagStep = [](std::u16string& Content, std::u16string& Value) {
@@ -337,7 +408,11 @@ TEST_F(Scanner, ProcessTagsEqualsTheRulesOnRandomText) {
   };
   for (int Round = 0; Round < 3000; ++Round) {
     const std::u16string Text = RandomText(Rng, false);
+    TStrings Raw;
+    RefProcessTags(Text, false, &Raw, nullptr);
     for (bool Extract : {false, true}) {
+      // Extraction keeps today's result where today's rules read every tag correctly.
+      if (Extract && !AllReadCorrectlyToday(Raw)) continue;
       TStrings Want;
       const std::u16string Expected = RefProcessTags(Text, Extract, &Want, nullptr);
       ASSERT_EQ(Collect(Text, Extract), Expected) << Round;
@@ -389,6 +464,19 @@ TEST_F(Scanner, SegmentWalkEqualsTheRulesOnRandomText) {
       }
       ASSERT_EQ(GotOk, Ok) << Round;
       if (!Ok) continue;
+      if (Extract) {
+        TStrings Raw;
+        std::u16string Plain = Text;
+        RefForEachTextSegment(
+            Plain, [](std::u16string& S, void*) { RefRemoveLineBreaks(S); }, nullptr);
+        RefForEachTextSegment(
+            Plain,
+            [](std::u16string& S, void* D) {
+              S = RefProcessTags(S, false, static_cast<TStrings*>(D), nullptr);
+            },
+            &Raw);
+        if (!AllReadCorrectlyToday(Raw)) continue;
+      }
       ASSERT_EQ(Got, Want) << Round;
       ASSERT_EQ(Tags, WantTags) << Round;
     }

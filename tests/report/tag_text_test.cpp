@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/utf.h"
+#include "report/tag_text_shortcut.h"
 
 namespace {
 
@@ -133,6 +134,29 @@ TEST(TagTextTest, DiagnosisGivesLineAndColumnOfDamagedTagsOnly) {
   EXPECT_EQ(D[1].Line, 3);
   const std::u16string W = RenderWarnings(D);
   EXPECT_NE(ToUtf8(W).find("on line 3: cannot be repaired"), std::string::npos) << ToUtf8(W);
+}
+
+// The shortcut for splits the old rules read correctly must never take a tag the full
+// reading would read differently.
+TEST(TagTextTest, ShortcutOnlyForBlankEndedCodes) {
+  const struct {
+    std::u16string Raw;
+    bool Shortcut;
+  } Cases[] = {
+      {u"A.Cust\\cf1\\insrsid42 omer}", true},
+      {u"na\\b me", true},
+      {u"a\\cf1b c", false},
+      {u"a\\b", false},
+      {u"a{\\b b}", false},
+      {u"a\\'e9", false},
+      {u"a\\u268 b", false},
+      {u"a\\tab b", false},
+      {u"a\\deleted b", false},
+      {u"a\\~b", false},
+      {u"a\u00a0b", false},
+      {u"a\nb", false},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(OnlyBlankEndedCodes(C.Raw), C.Shortcut) << ToUtf8(C.Raw);
 }
 
 TEST(TagTextTest, DetectsFallbackCountsOtherThanOne) {

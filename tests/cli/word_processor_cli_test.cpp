@@ -1,0 +1,165 @@
+// End-to-end: templates saved by word processors, through tagsift-cli check --explain and
+// render; the corpus cases are skipped where ../shared is absent.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+std::string Quote(const std::string& S) {
+  std::string Q = "'";
+  for (char C : S) Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Q + "'";
+}
+
+// Runs a shell command line; its exit status and stdout (stderr joined).
+int Shell(const std::string& Cmd, std::string& Out) {
+  FILE* P = ::popen((Cmd + " 2>&1").c_str(), "r");
+  if (!P) return -1;
+  char Buf[4096];
+  for (size_t N; (N = std::fread(Buf, 1, sizeof Buf, P)) > 0;) Out.append(Buf, N);
+  const int W = ::pclose(P);
+  return WIFEXITED(W) ? WEXITSTATUS(W) : -1;
+}
+
+bool HaveOffice() {
+  std::string Out;
+  return Shell("command -v soffice", Out) == 0;
+}
+
+class WordProcessorCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() / ("tagsift_wp_" + std::to_string(::getpid()));
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  fs::path Write(const char* Name, const std::string& Bytes) {
+    std::ofstream(Dir / Name, std::ios::binary) << Bytes;
+    return Dir / Name;
+  }
+  fs::path Dir;
+};
+
+const fs::path kTemplates = fs::path(TAGSIFT_CORPUS) / "templates";
+
+}  // namespace
+
+TEST_F(WordProcessorCli, ExplainListsDamagedTagsWithTheirPlace) {
+  const fs::path T = Write("t.rtf",
+                           "{\\rtf1\\ansi\n\\\\A.Name\\\\\n"
+                           "x \\\\A.}{\\loch\nQty\\\\ \\\\a\\cell b\\\\}");
+  std::string Out;
+  const int Status = Shell(Quote(TAGSIFT_CLI) + " check --explain --extract-inner-tags " +
+                               "--format json " + Quote(T.string()),
+                           Out);
+  EXPECT_EQ(Status, 0) << Out;  // the unrepairable tag is read by today's rules
+  const auto J = nlohmann::json::parse(Out);
+  const auto& E = J["files"][0]["explain"];
+  ASSERT_EQ(E.size(), 2u) << Out;
+  EXPECT_EQ(E[0]["tag"], "A.Qty");
+  EXPECT_EQ(E[0]["kinds"], (nlohmann::json{"run-split", "line-feed"}));
+  EXPECT_EQ(E[0]["line"], 3);
+  EXPECT_EQ(E[0]["column"], 3);
+  EXPECT_EQ(E[0]["repairable"], true);
+  EXPECT_TRUE(E[0]["reason"].is_null());
+  EXPECT_EQ(E[1]["repairable"], false);
+  EXPECT_EQ(E[1]["reason"], "a table-cell boundary inside the tag");
+  EXPECT_EQ(J["files"][0]["tags"], (nlohmann::json{"A.Name", "A.Qty", "ab"}));
+
+  Out.clear();
+  Shell(Quote(TAGSIFT_CLI) + " check " + Quote(T.string()), Out);
+  EXPECT_EQ(Out.find("explained"), std::string::npos) << "no diagnosis unless asked";
+}
+
+TEST_F(WordProcessorCli, RenderWarnsAboutWhatItAssumed) {
+  const fs::path T = Write("t.rtf",
+                           "{\\rtf1\\ansi \\\\A.}{\\deleted Old}{New\\\\ "
+                           "\\\\a\\cell b\\\\}");
+  std::string Out;
+  const fs::path Report = Dir / "out.rtf";
+  Shell(Quote(TAGSIFT_CLI) + " render " + Quote(T.string()) + " -o " + Quote(Report.string()) +
+            " --var A.New=v",
+        Out);
+  EXPECT_NE(Out.find("Tag \"A.New\" on line 1: holds tracked changes; read as if they were "
+                     "accepted."),
+            std::string::npos)
+      << Out;
+  EXPECT_NE(Out.find("on line 1: cannot be repaired (a table-cell boundary inside the tag)"),
+            std::string::npos)
+      << Out;
+  // The deleted run's text is gone, its group stays; the value stands where the tag was.
+  EXPECT_NE(Slurp(Report).find("\\ansi }{\\deleted }{v "), std::string::npos) << Slurp(Report);
+}
+
+// Every case of the corpus renders, and its report holds none of the engine's failure texts.
+TEST(WordProcessorCorpus, EveryCaseRendersWithoutFailureMarkers) {
+  const fs::path Cases = kTemplates / "cases.tsv";
+  if (!fs::exists(Cases)) GTEST_SKIP() << "corpus not present: " << Cases;
+  const fs::path Out =
+      fs::temp_directory_path() / ("tagsift_wp_case_" + std::to_string(::getpid()));
+  std::ifstream In(Cases);
+  int Rendered = 0;
+  for (std::string Line; std::getline(In, Line);) {
+    if (Line.empty() || Line[0] == '#') continue;
+    const size_t Tab1 = Line.find('\t'), Tab2 = Line.find('\t', Tab1 + 1);
+    const std::string Template = Line.substr(0, Tab1);
+    // The arguments are the corpus's own shell words (quoted values with blanks).
+    const std::string Args = Line.substr(Tab1 + 1, Tab2 - Tab1 - 1);
+    std::string Log;
+    const int Status =
+        Shell("cd " + Quote(kTemplates.string()) + " && " + Quote(TAGSIFT_CLI) + " render " +
+                  Quote(Template) + " -o " + Quote(Out.string()) + " " + Args,
+              Log);
+    EXPECT_EQ(Status, 0) << Template << ": " << Log;
+    const std::string Report = Slurp(Out);
+    for (const char* Marker : {"not found", "Calculation error", "Bracket error"})
+      EXPECT_EQ(Report.find(Marker), std::string::npos) << Template << " holds " << Marker;
+    ++Rendered;
+  }
+  fs::remove(Out);
+  EXPECT_EQ(Rendered, 25);
+}
+
+// A line end after a control word is its blank: the WordPad file loses no word in the
+// clean-up every run starts with (its text export is the same before and after).
+TEST_F(WordProcessorCli, WordPadFileLosesNoTextInTheCleanUp) {
+  const fs::path Source = fs::path(TAGSIFT_CORPUS) / "rtf" / "wordpad_wmf_pictures.rtf";
+  if (!fs::exists(Source)) GTEST_SKIP() << "corpus not present: " << Source;
+  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice (soffice) not installed: make test-deps";
+  fs::copy_file(Source, Dir / "before.rtf");
+  std::string Log;
+  ASSERT_EQ(Shell(Quote(TAGSIFT_CLI) + " render " + Quote((Dir / "before.rtf").string()) + " -o " +
+                      Quote((Dir / "after.rtf").string()),
+                  Log),
+            0)
+      << Log;
+  const fs::path Home = Dir / "home";
+  fs::create_directories(Home);
+  ASSERT_EQ(Shell("cd " + Quote(Dir.string()) + " && HOME=" + Quote(Home.string()) +
+                      " soffice --headless --convert-to txt:Text before.rtf after.rtf",
+                  Log),
+            0)
+      << Log;
+  const std::string Before = Slurp(Dir / "before.txt"), After = Slurp(Dir / "after.txt");
+  EXPECT_FALSE(Before.empty());
+  EXPECT_EQ(After, Before);
+}
