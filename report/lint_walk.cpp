@@ -65,7 +65,8 @@ std::vector<std::pair<char16_t, std::u16string>> FieldRefs(std::u16string_view T
   return Refs;
 }
 
-// The total names read by aggregate functions ("Sum[Total]") in an expression or condition.
+// The total names read by aggregate functions ("Sum[Total]") in an expression or condition,
+// as written.
 std::vector<std::u16string> AggregateNames(std::u16string_view T) {
   std::vector<std::u16string> Names;
   for (size_t B = T.find(u'['); B != npos; B = T.find(u'[', B + 1)) {
@@ -77,7 +78,7 @@ std::vector<std::u16string> AggregateNames(std::u16string_view T) {
       continue;
     const size_t E = T.find(u']', B);
     if (E == npos || E - B < 3) continue;
-    Names.push_back(UpperCase(Trim(T.substr(B + 1, E - B - 1))));
+    Names.push_back(Trim(T.substr(B + 1, E - B - 1)));
   }
   return Names;
 }
@@ -124,7 +125,7 @@ struct TOpenSection {
 };
 
 struct TTotalRead {
-  std::u16string Name;
+  std::u16string Name;  // as written
   size_t Tag;
 };
 
@@ -559,7 +560,7 @@ class TWalker {
 
   void ReadTotals(const TLintTag& Tag, std::u16string_view Text) {
     for (std::u16string& Name : AggregateNames(Text)) {
-      if (FContract) Total(Name).Read.push_back(Tag.Line);
+      if (FContract) Total(UpperCase(Name)).Read.push_back(Tag.Line);
       FReads.push_back({std::move(Name), FTagCount});
       FOpenTags[FTagCount] = Tag;
     }
@@ -870,7 +871,7 @@ class TWalker {
                u"This block has no \"" + std::u16string(Stack == &FIfs ? u"endif" : u"endiif") +
                    u"\" after it; add the end tag where the conditional text ends.");
     for (const TTotalRead& Read : FReads) {
-      const auto It = FRegistered.find(Read.Name);
+      const auto It = FRegistered.find(UpperCase(Read.Name));
       if (It == FRegistered.end())
         Report(FOpenTags[Read.Tag], "total-unregistered",
                u"No section registers the running total \"" + Read.Name + u"\"; add \"calc(" +

@@ -195,7 +195,7 @@ class TMainWindowTest : public QObject {
 
   void CheckAlsoListsLintProblemsWithTheirContext() {
     const QString Problems =
-        Write("problems.txt", "Dear \\\\Compnay\\\\, thanks\n\\\\scan(A)\\\\\n");
+        Write("problems.txt", "Dear \\\\Compnay\\\\, thanks for your order.\n\\\\scan(A)\\\\\n");
     Main->lb->addItems({Good, Problems});
     QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);
     QVERIFY(Ui->Dialogs.isEmpty());
@@ -211,9 +211,13 @@ class TMainWindowTest : public QObject {
       QVERIFY(G->item(R, 3)->text().endsWith(Expected[R][3]));
     }
     QVERIFY(Main->lbProblemContext->text().isEmpty());
+    Main->pc->setCurrentWidget(Main->tsProblems);
+    QTRY_VERIFY(G->viewport()->isVisible());
     const QRect Cell = G->visualRect(G->model()->index(0, 3));
+    // An item view takes a double click only on the cell its press went to.
+    QTest::mouseClick(G->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
     QTest::mouseDClick(G->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
-    QCOMPARE(Main->lbProblemContext->text(), QString("Dear \\\\Compnay\\\\, thanks"));
+    QCOMPARE(Main->lbProblemContext->text(), QString("Dear \\\\Compnay\\\\, thanks for your or"));
     // The two tabs of before keep their content.
     QCOMPARE(Rows(*Main), QStringList());
     QCOMPARE(Tabs(Main->tc), QStringList({"good.txt", "problems.txt"}));

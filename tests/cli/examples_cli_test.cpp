@@ -4,8 +4,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <regex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 
 #include "tests/cli/run_cli.h"
@@ -94,9 +94,8 @@ TEST_F(ExampleRenders, EveryTemplateRendersItsData) {
     EXPECT_NE(Text.find(R.Holds), std::string::npos) << R.Template << "\n" << Text;
     // A tag left as written (a field or function; field switches such as \\d are no
     // tags), or a field the data lacks, shows in the report.
-    EXPECT_FALSE(std::regex_search(Text, std::regex(R"(\\\\[A-Za-z_]+[.(])")))
-        << R.Template << "\n"
-        << Text;
+    EXPECT_FALSE(std::regex_search(Text, std::regex(R"(\\\\[A-Za-z_]+[.(])"))) << R.Template << "\n"
+                                                                               << Text;
     EXPECT_EQ(Text.find("not found"), std::string::npos) << R.Template << "\n" << Text;
     EXPECT_EQ(Text.find("unknown dataset"), std::string::npos) << R.Template << "\n" << Text;
   }
