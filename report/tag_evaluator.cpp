@@ -46,7 +46,8 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
   Value.clear();
   if (!FValueTags) FValueTags = std::make_shared<TValueTagCache>();
   const int CodePage = AnsiCodePage();
-  if (const TValueTag* Tag = FValueTags->Find(Content, FTxtTemplate, CodePage)) {
+  if (const std::shared_ptr<const TValueTag> Tag =
+          FValueTags->Find(Content, FTxtTemplate, CodePage)) {
     const std::u16string_view Rest = Tag->Rest;
     if (Tag->Calc)
       Value =

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,10 +19,12 @@ struct TValueTag {
 
 class TValueTagCache {
  public:
-  const TValueTag* Find(std::u16string_view Content, bool TextTemplate, int CodePage) const {
+  // Shared, so that an entry outlives a clearing by a tag evaluated while it is in use.
+  std::shared_ptr<const TValueTag> Find(std::u16string_view Content, bool TextTemplate,
+                                        int CodePage) const {
     if (TextTemplate != FTextTemplate || CodePage != FCodePage) return nullptr;
     const auto It = FTags.find(Content);
-    return It == FTags.end() ? nullptr : &It->second;
+    return It == FTags.end() ? nullptr : It->second;
   }
   void Add(std::u16string_view Content, bool TextTemplate, int CodePage, TValueTag Tag) {
     if (TextTemplate != FTextTemplate || CodePage != FCodePage) {
@@ -30,7 +33,8 @@ class TValueTagCache {
       FCodePage = CodePage;
     }
     // A template of countless different tags gains nothing from keeping them all.
-    if (FTags.size() < kMaxTags) FTags.emplace(std::u16string(Content), std::move(Tag));
+    if (FTags.size() < kMaxTags)
+      FTags.emplace(std::u16string(Content), std::make_shared<const TValueTag>(std::move(Tag)));
   }
   void Clear() { FTags.clear(); }
 
@@ -40,7 +44,8 @@ class TValueTagCache {
     size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>()(S); }
   };
   static constexpr size_t kMaxTags = 4096;
-  std::unordered_map<std::u16string, TValueTag, THash, std::equal_to<>> FTags;
+  std::unordered_map<std::u16string, std::shared_ptr<const TValueTag>, THash, std::equal_to<>>
+      FTags;
   bool FTextTemplate = false;
   int FCodePage = 0;
 };
