@@ -212,8 +212,8 @@ mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
         printf "| RTF rows at 1 M records within 2x the floor | %.2fx | %s |\n", r, verdict(r <= 2)
         # Marginal cost: the 1 000-record run stands for start-up and reading the template.
         for (i = 1; i <= 3; i++) {
-          base = t[W[i], "tagsift", 1000]
-          r = ((t[W[i], "tagsift", n] - base) / (n - 1000)) / ((t[W[i], "tagsift", s] - base) / (s - 1000))
+          t1k = t[W[i], "tagsift", 1000]
+          r = ((t[W[i], "tagsift", n] - t1k) / (n - 1000)) / ((t[W[i], "tagsift", s] - t1k) / (s - 1000))
           printf "| %s: cost per record at 1 M within 1.2x that at 10 000 (beyond the 1 000-record run) | %.2fx | %s |\n", W[i], r, verdict(r <= 1.2)
         }
         for (i = 1; i <= 3; i++) {

@@ -39,7 +39,7 @@ static void Rtf(FILE* F, long N) {
     Money(T, sizeof T, Total);
     fprintf(F,
             "\\trowd\\cellx1500\\cellx4500\\cellx5500\\cellx7000\\cellx8500 %s\\cell %s\\cell "
-            "%d\\cell %s\\cell %s%s\\cell\\row",
+            "%d\\cell %s\\cell %s%s\\cell\\row ",
             R.Code, R.Name, R.Qty, P, T, R.Qty > 5 ? " bulk" : "");
   }
   fputs("}", F);
