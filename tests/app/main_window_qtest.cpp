@@ -167,21 +167,24 @@ class TMainWindowTest : public QObject {
 
   void CheckAllFillsTabsMemoAndGrid_data() {
     QTest::addColumn<bool>("Inner");
-    QTest::addColumn<QString>("Suspicious");
-    QTest::newRow("codes kept in the tag") << false << "na{\\b me}";
-    QTest::newRow("inner tags extracted") << true << "na{me}";
+    QTest::addColumn<QString>("Tag");
+    QTest::addColumn<bool>("Suspicious");
+    QTest::newRow("codes kept in the tag") << false << "na{\\b me}" << true;
+    // Extraction reads the split tag by RTF's rules: its text is whole and nothing is suspicious.
+    QTest::newRow("inner tags extracted") << true << "name" << false;
   }
   void CheckAllFillsTabsMemoAndGrid() {
     QFETCH(bool, Inner);
-    QFETCH(QString, Suspicious);
+    QFETCH(QString, Tag);
+    QFETCH(bool, Suspicious);
     Main->chExtractInnerTags->setChecked(Inner);
     Main->lb->addItems({Good, Bad});
     QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);
     QVERIFY(Ui->Dialogs.isEmpty());
     QCOMPARE(Tabs(Main->tc), QStringList({"good.txt", "bad.rtf"}));
     QCOMPARE(Main->tc->currentIndex(), 1);
-    QCOMPARE(Main->e->toPlainText(), "A.Name\n" + Suspicious);
-    QCOMPARE(Rows(*Main), QStringList({"bad.rtf | " + Suspicious}));
+    QCOMPARE(Main->e->toPlainText(), "A.Name\n" + Tag);
+    QCOMPARE(Rows(*Main), Suspicious ? QStringList({"bad.rtf | " + Tag}) : QStringList());
     QCOMPARE(Main->pc->currentWidget(), Main->tsSuspicious);
     QVERIFY(Main->gbFiles->isEnabled());
     QVERIFY(!ProgressWindow());
@@ -190,7 +193,7 @@ class TMainWindowTest : public QObject {
     // A new run starts from empty results.
     QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);
     QCOMPARE(Main->tc->count(), 2);
-    QCOMPARE(Rows(*Main).size(), 1);
+    QCOMPARE(Rows(*Main).size(), Suspicious ? 1 : 0);
   }
 
   void CheckAlsoListsLintProblemsWithTheirContext() {

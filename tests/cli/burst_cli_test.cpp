@@ -189,18 +189,19 @@ TEST_F(BurstCli, FailedReportIsNamedAndTheOthersAreWritten) {
   const std::string Summary = ReadText(Dir / "summary.jsonl");
   const std::string Bytes1 = std::to_string(fs::file_size(Dir / "out/inv-N-1.txt"));
   const std::string Bytes3 = std::to_string(fs::file_size(Dir / "out/inv-N-3.txt"));
-  EXPECT_EQ(Summary,
-            "{\"bytes\":" + Bytes1 + ",\"file\":\"" + Path("out/inv-N-1.txt") +
-                "\",\"key\":\"1\",\"message\":\"\",\"status\":\"ok\"}\n"
-                "{\"bytes\":0,\"file\":\"" +
-                Path("out/inv-N-2.txt") +
-                "\",\"key\":\"2\",\"message\":\"Error during saving file \\\"" +
-                Path("out/inv-N-2.txt") +
-                "\\\".\\nYou do not have access rights, target directory does not exist or "
-                "target file is already opened in other application.\",\"status\":\"failed\"}\n"
-                "{\"bytes\":" +
-                Bytes3 + ",\"file\":\"" + Path("out/inv-N-3.txt") +
-                "\",\"key\":\"3\",\"message\":\"\",\"status\":\"ok\"}\n");
+  EXPECT_EQ(
+      Summary,
+      "{\"bytes\":" + Bytes1 + ",\"file\":\"" + Path("out/inv-N-1.txt") +
+          "\",\"key\":\"1\",\"message\":\"\",\"status\":\"ok\"}\n"
+          "{\"bytes\":0,\"file\":\"" +
+          Path("out/inv-N-2.txt") + "\",\"key\":\"2\",\"message\":\"Error during saving file \\\"" +
+          Path("out/inv-N-2.txt") +
+          "\\\".\\nYou do not have access rights, target directory does not exist or "
+          "target file is already opened in other application.\\nIs a directory.\",\"status\":"
+          "\"failed\"}\n"
+          "{\"bytes\":" +
+          Bytes3 + ",\"file\":\"" + Path("out/inv-N-3.txt") +
+          "\",\"key\":\"3\",\"message\":\"\",\"status\":\"ok\"}\n");
 }
 
 TEST_F(BurstCli, BadInputStopsBeforeAnythingIsWritten) {

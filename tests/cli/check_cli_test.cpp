@@ -90,11 +90,12 @@ TEST(CheckCli, OptionsChangeWhatIsListed) {
     int Status;
     std::string Out;
   } kCases[] = {
+      // The split and the hex escape are read by RTF's rules: nothing stays suspicious.
       {{"check", "--extract-inner-tags", Fixture("tags.rtf")},
-       1,
+       0,
        "== " + Fixture("tags.rtf") +
-           "\nA.Name\nA.Total\nna{me}\ncaf\\'e9\n"
-           "suspicious: 2\n! na{me}\n! caf\\'e9\n"},
+           "\nA.Name\nA.Total\nname\ncaf\xc3\xa9\n"
+           "suspicious: 0\n"},
       {{"check", "--template-format", "text", Fixture("tags.rtf")},
        1,
        ""},  // CR LF kept: checked below

@@ -92,14 +92,14 @@ TEST_F(WordProcessorCli, ExplainListsDamagedTagsWithTheirPlace) {
 
 TEST_F(WordProcessorCli, RenderWarnsAboutWhatItAssumed) {
   const fs::path T = Write("t.rtf",
-                           "{\\rtf1\\ansi \\\\A.}{\\deleted Old}{New\\\\ "
+                           "{\\rtf1\\ansi \\\\Inv.}{\\deleted Old}{New\\\\ "
                            "\\\\a\\cell b\\\\}");
   std::string Out;
   const fs::path Report = Dir / "out.rtf";
   Shell(Quote(TAGSIFT_CLI) + " render " + Quote(T.string()) + " -o " + Quote(Report.string()) +
-            " --var A.New=v",
+            " --var Inv.New=v",
         Out);
-  EXPECT_NE(Out.find("Tag \"A.New\" on line 1: holds tracked changes; read as if they were "
+  EXPECT_NE(Out.find("Tag \"Inv.New\" on line 1: holds tracked changes; read as if they were "
                      "accepted."),
             std::string::npos)
       << Out;
