@@ -1,10 +1,7 @@
 // tagsift-cli render --burst end to end: the real binary on small CSV and SQLite files, its
 // reports, summary, stderr and exit status.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,65 +11,23 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/cli/run_cli.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
-void WriteText(const fs::path& Path, const std::string& Text) {
-  std::ofstream(Path, std::ios::binary) << Text;
-}
-
-struct TRunResult {
-  int ExitCode = -1;
-  std::string Err;
-};
-
-// Runs tagsift-cli with Args (no shell); stderr captured, LANG fixed to C.
-TRunResult RunCli(std::vector<std::string> Args) {
-  char ErrName[] = "/tmp/burst_cli_err_XXXXXX";
-  const int ErrFd = mkstemp(ErrName);
-  Args.insert(Args.begin(), TAGSIFT_CLI);
-  std::vector<char*> Argv;
-  for (auto& A : Args) Argv.push_back(A.data());
-  Argv.push_back(nullptr);
-  std::vector<std::string> Env = {"LANG=C", "LC_ALL=C"};
-  for (char** E = environ; *E; ++E)
-    if (std::string(*E).rfind("LANG=", 0) != 0 && std::string(*E).rfind("LC_", 0) != 0)
-      Env.emplace_back(*E);
-  std::vector<char*> Envp;
-  for (auto& E : Env) Envp.push_back(E.data());
-  Envp.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, ErrFd, STDERR_FILENO);
-  pid_t Pid = 0;
-  TRunResult R;
-  if (posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) == 0) {
-    int Status = 0;
-    if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) R.ExitCode = WEXITSTATUS(Status);
-  }
-  posix_spawn_file_actions_destroy(&Actions);
-  close(ErrFd);
-  R.Err = ReadText(ErrName);
-  std::remove(ErrName);
-  return R;
-}
+using clitest::ReadAll;
+using clitest::RunTagsiftCli;
+using clitest::TCliRun;
+using clitest::WriteAll;
 
 // File name -> contents of every file in Dir.
 std::map<std::string, std::string> Files(const fs::path& Dir) {
   std::map<std::string, std::string> Out;
   if (!fs::exists(Dir)) return Out;
   for (const auto& E : fs::directory_iterator(Dir))
-    Out[E.path().filename().string()] = ReadText(E.path());
+    Out[E.path().filename().string()] = ReadAll(E.path());
   return Out;
 }
 
@@ -90,12 +45,12 @@ class BurstCli : public ::testing::Test {
            std::to_string(getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
-    WriteText(Dir / "inv.txt", kTemplate);
+    WriteAll(Dir / "inv.txt", kTemplate);
     // Order 1 comes back after order 2: it joins its group.
-    WriteText(Dir / "orders.csv",
-              "Id:integer,Number,Customer\n1,N-1,Ann\n2,N-2,Bob\n1,N-1,Ann again\n3,N-3,Cy\n");
-    WriteText(Dir / "lines.csv",
-              "OrderId:integer,Item,Qty:integer\n1,pen,2\n2,mug,1\n1,ink,3\n3,bag,1\n9,orphan,1\n");
+    WriteAll(Dir / "orders.csv",
+             "Id:integer,Number,Customer\n1,N-1,Ann\n2,N-2,Bob\n1,N-1,Ann again\n3,N-3,Cy\n");
+    WriteAll(Dir / "lines.csv",
+             "OrderId:integer,Item,Qty:integer\n1,pen,2\n2,mug,1\n1,ink,3\n3,bag,1\n9,orphan,1\n");
   }
   void TearDown() override { fs::remove_all(Dir); }
 
@@ -121,16 +76,16 @@ class BurstCli : public ::testing::Test {
         Lines += std::to_string(I) + ",item" + std::to_string((I + K) % 11) + "," +
                  std::to_string(1 + (I * K) % 5) + "\n";
     }
-    WriteText(Dir / "orders.csv", Orders);
-    WriteText(Dir / "lines.csv", Lines);
+    WriteAll(Dir / "orders.csv", Orders);
+    WriteAll(Dir / "lines.csv", Lines);
   }
 
   fs::path Dir;
 };
 
 TEST_F(BurstCli, OneReportPerKeyHoldingItsRecordsAndItsDetail) {
-  const TRunResult R = RunCli(Burst("out/inv-{A.Number}.txt", {"-j", "1"}));
-  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const TCliRun R = RunTagsiftCli(Burst("out/inv-{A.Number}.txt", {"-j", "1"}));
+  ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(R.Err, "");  // stderr is no terminal: no progress line
   const std::map<std::string, std::string> Want = {
       {"inv-N-1.txt", "Order N-1: Ann;Ann again; pen x2;ink x3;"},
@@ -140,32 +95,32 @@ TEST_F(BurstCli, OneReportPerKeyHoldingItsRecordsAndItsDetail) {
   EXPECT_EQ(Files(Dir / "out"), Want);
 
   // The same report as a plain render of just that order's data.
-  WriteText(Dir / "orders1.csv", "Id:integer,Number,Customer\n1,N-1,Ann\n1,N-1,Ann again\n");
-  WriteText(Dir / "lines1.csv", "OrderId:integer,Item,Qty:integer\n1,pen,2\n1,ink,3\n");
-  const TRunResult Single =
-      RunCli({"render", Path("inv.txt"), "-o", Path("single.txt"), "--csv",
-              "A=" + Path("orders1.csv"), "--csv", "B=" + Path("lines1.csv")});
-  ASSERT_EQ(Single.ExitCode, 0) << Single.Err;
-  EXPECT_EQ(ReadText(Dir / "single.txt"), ReadText(Dir / "out/inv-N-1.txt"));
+  WriteAll(Dir / "orders1.csv", "Id:integer,Number,Customer\n1,N-1,Ann\n1,N-1,Ann again\n");
+  WriteAll(Dir / "lines1.csv", "OrderId:integer,Item,Qty:integer\n1,pen,2\n1,ink,3\n");
+  const TCliRun Single =
+      RunTagsiftCli({"render", Path("inv.txt"), "-o", Path("single.txt"), "--csv",
+                     "A=" + Path("orders1.csv"), "--csv", "B=" + Path("lines1.csv")});
+  ASSERT_EQ(Single.Status, 0) << Single.Err;
+  EXPECT_EQ(ReadAll(Dir / "single.txt"), ReadAll(Dir / "out/inv-N-1.txt"));
 }
 
 TEST_F(BurstCli, ParallelJobsAndShardsGiveTheSameReports) {
   WriteManyOrders(300);
-  ASSERT_EQ(RunCli(Burst("one/{A.Number}.txt", {"-j", "1"})).ExitCode, 0);
+  ASSERT_EQ(RunTagsiftCli(Burst("one/{A.Number}.txt", {"-j", "1"})).Status, 0);
   const auto One = Files(Dir / "one");
   ASSERT_EQ(One.size(), 300u);
-  const TRunResult Four = RunCli(Burst("four/{A.Number}.txt", {"-j", "4"}));
-  ASSERT_EQ(Four.ExitCode, 0) << Four.Err;
+  const TCliRun Four = RunTagsiftCli(Burst("four/{A.Number}.txt", {"-j", "4"}));
+  ASSERT_EQ(Four.Status, 0) << Four.Err;
   EXPECT_TRUE(Files(Dir / "four") == One) << "-j 4 differs from -j 1";
 
   std::multiset<std::string> Keys;
   for (int K = 0; K < 3; ++K) {
     const std::string Summary = Path("summary" + std::to_string(K) + ".jsonl");
-    const TRunResult R =
-        RunCli(Burst("shards/{A.Number}.txt",
-                     {"-j", "2", "--shard", std::to_string(K) + "/3", "--summary", Summary}));
-    ASSERT_EQ(R.ExitCode, 0) << R.Err;
-    std::istringstream Lines(ReadText(Summary));
+    const TCliRun R = RunTagsiftCli(
+        Burst("shards/{A.Number}.txt",
+              {"-j", "2", "--shard", std::to_string(K) + "/3", "--summary", Summary}));
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    std::istringstream Lines(ReadAll(Summary));
     for (std::string Line; std::getline(Lines, Line);) {
       const size_t At = Line.find("\"key\":\"") + 7;
       Keys.insert(Line.substr(At, Line.find('"', At) - At));
@@ -179,14 +134,14 @@ TEST_F(BurstCli, ParallelJobsAndShardsGiveTheSameReports) {
 TEST_F(BurstCli, FailedReportIsNamedAndTheOthersAreWritten) {
   // A folder where report N-2 would go: that report cannot be written, the others can.
   fs::create_directories(Dir / "out/inv-N-2.txt");
-  const TRunResult R =
-      RunCli(Burst("out/inv-{A.Number}.txt", {"-j", "2", "--summary", Path("summary.jsonl")}));
-  EXPECT_EQ(R.ExitCode, 2);
+  const TCliRun R = RunTagsiftCli(
+      Burst("out/inv-{A.Number}.txt", {"-j", "2", "--summary", Path("summary.jsonl")}));
+  EXPECT_EQ(R.Status, 2);
   EXPECT_NE(R.Err.find("report \"2\" (" + Path("out/inv-N-2.txt") + "): Error during saving file"),
             std::string::npos)
       << R.Err;
   EXPECT_EQ(R.Err.find("report \"1\""), std::string::npos) << R.Err;
-  const std::string Summary = ReadText(Dir / "summary.jsonl");
+  const std::string Summary = ReadAll(Dir / "summary.jsonl");
   const std::string Bytes1 = std::to_string(fs::file_size(Dir / "out/inv-N-1.txt"));
   const std::string Bytes3 = std::to_string(fs::file_size(Dir / "out/inv-N-3.txt"));
   EXPECT_EQ(
@@ -205,9 +160,9 @@ TEST_F(BurstCli, FailedReportIsNamedAndTheOthersAreWritten) {
 }
 
 TEST_F(BurstCli, BadInputStopsBeforeAnythingIsWritten) {
-  WriteText(Dir / "empty.csv", "Id:integer,Number\n");
-  WriteText(Dir / "collide.csv", "Id:integer,Number,Customer\n1,N,x/Ann\n2,N,Ann\n");
-  WriteText(Dir / "afile", "");
+  WriteAll(Dir / "empty.csv", "Id:integer,Number\n");
+  WriteAll(Dir / "collide.csv", "Id:integer,Number,Customer\n1,N,x/Ann\n2,N,Ann\n");
+  WriteAll(Dir / "afile", "");
   sqlite3* Db = nullptr;
   sqlite3_open(Path("lines.db").c_str(), &Db);
   sqlite3_exec(Db, "CREATE TABLE l (order_id INTEGER, item TEXT)", nullptr, nullptr, nullptr);
@@ -242,8 +197,8 @@ TEST_F(BurstCli, BadInputStopsBeforeAnythingIsWritten) {
   for (const auto& C : kCases) {
     std::vector<std::string> Args = {"render", Path("inv.txt")};
     Args.insert(Args.end(), C.Args.begin(), C.Args.end());
-    const TRunResult R = RunCli(Args);
-    EXPECT_EQ(R.ExitCode, 2) << C.Message;
+    const TCliRun R = RunTagsiftCli(Args);
+    EXPECT_EQ(R.Status, 2) << C.Message;
     EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
     EXPECT_FALSE(fs::exists(Dir / "out")) << C.Message;
   }
@@ -258,13 +213,13 @@ TEST_F(BurstCli, ParameterValuesAreBoundNeverPastedIntoTheSql) {
                "INSERT INTO l VALUES ('O''Brien''; DROP TABLE l; --', 'hat'), ('Ann', 'pen');",
                nullptr, nullptr, nullptr);
   sqlite3_close(Db);
-  WriteText(Dir / "people.csv", "Id:integer,Name\n1,\"" + Hostile + "\"\n2,Ann\n3,x' OR '1'='1\n");
-  WriteText(Dir / "items.txt", "\\\\scan(B)\\\\\\\\B.item\\\\;\\\\endscan(B)\\\\");
-  const TRunResult R =
-      RunCli({"render", Path("items.txt"), "--burst", "A.Id", "-o", Path("out/{A.Id}.txt"), "--csv",
-              "A=" + Path("people.csv"), "--db", Path("shop.db"), "--query",
-              "B=SELECT item FROM l WHERE name = :A.Name ORDER BY item"});
-  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  WriteAll(Dir / "people.csv", "Id:integer,Name\n1,\"" + Hostile + "\"\n2,Ann\n3,x' OR '1'='1\n");
+  WriteAll(Dir / "items.txt", "\\\\scan(B)\\\\\\\\B.item\\\\;\\\\endscan(B)\\\\");
+  const TCliRun R =
+      RunTagsiftCli({"render", Path("items.txt"), "--burst", "A.Id", "-o", Path("out/{A.Id}.txt"),
+                     "--csv", "A=" + Path("people.csv"), "--db", Path("shop.db"), "--query",
+                     "B=SELECT item FROM l WHERE name = :A.Name ORDER BY item"});
+  ASSERT_EQ(R.Status, 0) << R.Err;
   const std::map<std::string, std::string> Want = {
       {"1.txt", "hat;"}, {"2.txt", "pen;"}, {"3.txt", ""}};
   EXPECT_EQ(Files(Dir / "out"), Want);
