@@ -48,35 +48,87 @@ struct TBarcodeParams {
   int FontSize = 0;  // 0: chosen from the barcode's size
 };
 
-// Reads the barcode's own items; the picture parameters among them are the worker's.
+// Reads one of the barcode's own items into P; false for any other item (the picture
+// parameters among them are the worker's).
+bool ReadBarcodeItem(std::u16string_view Item, TBarcodeParams& P) {
+  if (StartsWithNoCase(Item, u"type")) {
+    P.TypeName = std::u16string(ItemValue(Item));
+  } else if (EqualsNoCase(Item, u"showcode")) {
+    P.ShowCode = true;
+  } else if (StartsWithNoCase(Item, u"fontname")) {
+    P.FontName = std::u16string(ItemValue(Item));
+  } else if (StartsWithNoCase(Item, u"fontsize")) {
+    if (!TryStrToInt(ItemValue(Item), P.FontSize)) P.FontSize = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 TBarcodeParams ReadBarcodeParams(std::u16string_view Text) {
   TBarcodeParams P;
-  ForEachOptionItem(Text, [&](std::u16string_view Item) {
-    if (StartsWithNoCase(Item, u"type")) {
-      P.TypeName = std::u16string(ItemValue(Item));
-    } else if (EqualsNoCase(Item, u"showcode")) {
-      P.ShowCode = true;
-    } else if (StartsWithNoCase(Item, u"fontname")) {
-      P.FontName = std::u16string(ItemValue(Item));
-    } else if (StartsWithNoCase(Item, u"fontsize")) {
-      if (!TryStrToInt(ItemValue(Item), P.FontSize)) P.FontSize = 0;
-    }
-  });
+  ForEachOptionItem(Text, [&](std::u16string_view Item) { ReadBarcodeItem(Item, P); });
   return P;
 }
 
 }  // namespace
 
-std::u16string DEZIDizezu2::ProcessBarcodeTag(std::u16string_view TagText) {
+bool IsBarcodeItem(std::u16string_view Item) {
+  TBarcodeParams P;
+  return ReadBarcodeItem(Item, P);
+}
+
+std::u16string BarcodeTypeName(std::u16string_view Params) {
+  return ReadBarcodeParams(Params).TypeName;
+}
+
+void SplitBarcodeTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Argument,
+                     std::u16string& Params) {
   const size_t Colon = TagText.find(u':');
   const std::u16string_view Head = TagText.substr(0, Colon);
-  std::u16string_view ParamText;
+  Params.clear();
   if (Colon != npos) {
     const size_t Second = TagText.find(u':', Colon + 1);
-    ParamText = TagText.substr(Colon + 1, Second == npos ? npos : Second - Colon - 1);
+    Params = TagText.substr(Colon + 1, Second == npos ? npos : Second - Colon - 1);
   }
-  std::u16string Name, Argument, Rest;
-  SplitFunction(Head, Name, Argument, Rest);
+  std::u16string Name, Rest;
+  Rep.SplitFunction(Head, Name, Argument, Rest);
+}
+
+TBarcodeType ChooseBarcodeType(std::u16string_view TypeName, std::u16string_view Text,
+                               std::u16string& Refusal) {
+  Refusal.clear();
+  TBarcodeType Type = BarcodeTypeFromName(TypeName);
+  if (EqualsNoCase(TypeName, u"CodeEANAuto")) {
+    if (Text.size() == 7 || Text.size() == 8)
+      Type = bcCodeEAN8;
+    else if (Text.size() == 12 || Text.size() == 13)
+      Type = bcCodeEAN13;
+    else
+      Refusal = u"Invalid text length (CodeEANAuto): " + std::u16string(Text);
+  } else if (Type == bcTypeUndefined) {
+    Refusal =
+        u"?" + (TypeName.empty() ? u"undefined barcode type" : std::u16string(TypeName)) + u"?";
+  }
+  return Refusal.empty() ? Type : bcTypeUndefined;
+}
+
+std::u16string BarcodeTextRefusal(const std::u16string& Text, TBarcodeType Type) {
+  TBarcodePainter Painter;
+  Painter.Text = Text;
+  Painter.Type = Type;
+  Painter.CheckDigit = true;  // as the tag draws it
+  try {
+    Painter.Modules();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return {};
+}
+
+std::u16string DEZIDizezu2::ProcessBarcodeTag(std::u16string_view TagText) {
+  std::u16string Argument, ParamText;
+  SplitBarcodeTag(*this, TagText, Argument, ParamText);
 
   std::u16string Text;
   if (Argument.size() >= 2 && Argument.front() == u'"' && Argument.back() == u'"')
@@ -91,17 +143,9 @@ std::u16string DEZIDizezu2::ProcessBarcodeTag(std::u16string_view TagText) {
     TBarcodeFont Font;
     Font.Name = P.FontName;
     if (P.FontSize > 0) Font.Size = P.FontSize;
-    TBarcodeType Type = BarcodeTypeFromName(P.TypeName);
-    if (EqualsNoCase(P.TypeName, u"CodeEANAuto")) {
-      if (Text.size() == 7 || Text.size() == 8)
-        Type = bcCodeEAN8;
-      else if (Text.size() == 12 || Text.size() == 13)
-        Type = bcCodeEAN13;
-      else
-        return u"Invalid text length (CodeEANAuto): " + Text;
-    }
-    if (Type == bcTypeUndefined)
-      return u"?" + (P.TypeName.empty() ? u"undefined barcode type" : P.TypeName) + u"?";
+    std::u16string Refusal;
+    const TBarcodeType Type = ChooseBarcodeType(P.TypeName, Text, Refusal);
+    if (!Refusal.empty()) return Refusal;
     TBarcodeRect Rect{5, 5, 490, 115};
     int ModuleWidth = 2;
     DrawBarcodeOnCanvas(Text, Type, Bmp, Rect, ModuleWidth, Font, P.FontSize == 0, P.ShowCode,

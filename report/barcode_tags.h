@@ -6,6 +6,8 @@
 
 #include "platform/barcode.h"
 
+class DEZIDizezu2;
+
 // The type whose template name equals Name, ignoring case; bcTypeUndefined when none does
 // (the empty name included). "CodeEANAuto" is no type: the tag decides it by the text.
 TBarcodeType BarcodeTypeFromName(std::u16string_view Name);
@@ -24,3 +26,20 @@ void DrawBarcodeOnCanvas(const std::u16string& Text, TBarcodeType Type, TBitmap&
                          TBarcodeRect& Rect, int& ModuleWidth, const TBarcodeFont& Font,
                          bool AutoFontSize, bool ShowText, TShowTextPosition TextPosition,
                          bool UseCheckDigit);
+
+// The barcode tag's text as the tag reads it: the argument inside the parentheses (a quoted
+// text or a tag) and the parameter text after the first colon. Raises the run's template error
+// for unbalanced parentheses.
+void SplitBarcodeTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Argument,
+                     std::u16string& Params);
+// Whether Item is one of the barcode's own items (type, showcode, fontname, fontsize).
+bool IsBarcodeItem(std::u16string_view Item);
+// The value of the type item of a parameter text, as written.
+std::u16string BarcodeTypeName(std::u16string_view Params);
+// The type the tag draws Text in for the type item TypeName ("CodeEANAuto" decides by the
+// text's length); bcTypeUndefined with Refusal set to what the report shows instead.
+TBarcodeType ChooseBarcodeType(std::u16string_view TypeName, std::u16string_view Text,
+                               std::u16string& Refusal);
+// The painter's message when it cannot encode Text in Type (the tag's check digit included);
+// empty when it can.
+std::u16string BarcodeTextRefusal(const std::u16string& Text, TBarcodeType Type);

@@ -14,6 +14,8 @@
 #include "platform/exception.h"
 #include "report/scan_text.h"
 
+class DEZIDizezu2;
+
 namespace engine {
 
 inline constexpr size_t npos = std::u16string_view::npos;
@@ -152,6 +154,12 @@ inline std::u16string_view LineValue(std::u16string_view Line) {
 // command line reads the same in every locale.
 enum TValueKind { vkText, vkNumber, vkDate };
 TValueKind ReadTypedValue(std::u16string_view Text, double& Value);
+
+// How a run reads the raw text between an RTF tag's delimiters before evaluating it: Content
+// is the tag's text, Codes what is not text and stands in front of the tag (no longer than Raw
+// together). Hex escapes are bytes of CodePage. In report/tag_scanner.cpp.
+void RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage,
+                  std::u16string& Codes, std::u16string& Content);
 
 // The message of any exception, as UTF-16.
 std::u16string ExceptionMessage(const std::exception& E);

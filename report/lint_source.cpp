@@ -7,6 +7,7 @@
 
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/tag_text.h"
 
 using namespace engine;
 
@@ -131,6 +132,9 @@ TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
     return;
   }
   std::u16string& T = FText;
+  FEscapes = tagtext::FieldPictureBackslashes(T);
+  tagtext::EscapeFieldPictures(T, FEscapes);
+  for (size_t K = 0; K < FEscapes.size(); ++K) FEscapes[K] += 2 * K;
   size_t Out = 0, Segment = 0, Total = 0;
   for (size_t I = 0; I < T.size();) {
     const char16_t C = T[I];
@@ -174,8 +178,15 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
     FShift = D.Total;
     FLastLf = (long long)(D.Pos + FShift) - 1;
   }
+  // Escapes on this line before P widened it.
+  const size_t At = P + FShift;
+  while (FEscapesBefore < FEscapes.size() && FEscapes[FEscapesBefore] < At) ++FEscapesBefore;
+  while (FEscapesBeforeLine < FEscapes.size() && (long long)FEscapes[FEscapesBeforeLine] <= FLastLf)
+    ++FEscapesBeforeLine;
+  const long long Widened =
+      2 * (long long)(FEscapesBefore - std::min(FEscapesBefore, FEscapesBeforeLine));
   Line = int(FLines + 1);
-  Column = int((long long)(P + FShift) - FLastLf);
+  Column = int((long long)At - FLastLf - Widened);
 }
 
 std::u16string TLintSource::Context(size_t Start, size_t End) const {

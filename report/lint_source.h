@@ -1,5 +1,6 @@
-// The template text as lint walks it: read as a run reads it (CR LF pairs outside picture
-// groups deleted in an RTF template), with the way back from a position in that text to the
+// The template text as lint walks it: read as a run reads it (in an RTF template the doubled
+// backslashes of field pictures escaped, CR LF pairs outside picture groups deleted), with the
+// way back from a position in that text to the
 // line and column in the file, and the visible text around a place.
 #pragma once
 
@@ -12,8 +13,8 @@ class DEZIDizezu2;
 
 class TLintSource {
  public:
-  // Text: the decoded template. Throws the run's template error for a picture group without
-  // its end.
+  // Text: the decoded template, as in the file. Throws the run's template error for a picture group
+  // without its end.
   TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf);
 
   const std::u16string& Text() const { return FText; }
@@ -36,7 +37,11 @@ class TLintSource {
   std::u16string FText;
   std::vector<std::pair<size_t, size_t>> FSegments;
   std::vector<TDeletion> FDeletions;
+  // Where the escapes of field pictures stand, before the deletions; each is two units longer
+  // than the "\\\\" it replaced.
+  std::vector<size_t> FEscapes;
   // Locate's walk.
   size_t FCursor = 0, FShift = 0, FNextDeletion = 0;
+  size_t FEscapesBefore = 0, FEscapesBeforeLine = 0;
   long long FLines = 0, FLastLf = -1;
 };

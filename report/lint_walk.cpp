@@ -12,13 +12,17 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "data/dataset.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
+#include "report/barcode_tags.h"
 #include "report/engine_internal.h"
+#include "report/picture_tags.h"
+#include "report/tag_text.h"
 
 using namespace engine;
 
@@ -144,6 +148,11 @@ class TWalker {
     R.RepStr.clear();
     FRtf = !R.FTxtTemplate;
     FSource.emplace(R, std::move(Text), FRtf);
+    if (FRtf) {
+      // The run's repair reads each tag after the line breaks went; so does the diagnosis here.
+      FCodePage = tagtext::HexEscapeCodePage(FSource->Text());
+      FDiagnoses = tagtext::DiagnoseText(FSource->Text(), FCodePage);
+    }
     FindDefinedNames();
     R.DS = FData;
     try {
@@ -175,25 +184,27 @@ class TWalker {
     for (const std::u16string& Line : R.Variables()) FNames.insert(UpperCase(LineName(Line)));
   }
 
+  // Tags are found as the run's collect pass finds them in an RTF template (groups such as
+  // comments passed over while the end is looked for) and as its evaluate pass finds them in
+  // a text template; a declined tag's closing delimiter opens the next candidate as in the
+  // evaluate pass.
   void WalkSegment(size_t Begin, size_t End) {
     const std::u16string_view T = std::u16string_view(FSource->Text()).substr(0, End);
+    std::unordered_map<size_t, size_t> GroupEnds;
     std::optional<TLintTag> Pending;  // a declined tag whose closing delimiter opens the next
     size_t Pos = Begin;
     while (true) {
-      const size_t P = T.find(u"\\\\", Pos);
+      const size_t P = FindCharPair(T, Pos, u'\\');
       if (P == npos) break;
-      const size_t Q = T.find(u"\\\\", P + 2);
-      if (Q == npos) break;
-      const std::u16string_view Content = T.substr(P + 2, Q - P - 2);
-      if (Content.size() > kMaxTagLength ||
-          (!Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@'))) {
-        Pos = P + 2;
-        continue;
-      }
-      TLintTag Tag = ReadTag(P, Q, Content);
       if (Pending && P + 2 == Pending->End) {
+        const size_t Q = FindCharPair(T, P + 2, u'\\');
+        if (Q == npos) break;
+        const std::u16string_view Content = T.substr(P + 2, Q - P - 2);
+        Pos = P + 2;
+        if (PassedOver(Content)) continue;
         // The declined tag's closing delimiter opened this candidate. It exists for the run
         // only when the next real tag is no block or section tag (those split the text first).
+        const TLintTag Tag = ReadCandidate(P, Q, Content);
         const bool Real =
             !IsDeclined(Tag.Role) && !IsStructural(Tag.Role) && !NextIsStructural(T, Q);
         if (Real)
@@ -204,20 +215,41 @@ class TWalker {
                  FSource->Context(P, Q + 2));
         else
           DeclinedAlone(*Pending);
-        Pending.reset();
         // Lint goes on from the next real tag, so that one fault is reported once.
-        Pos = P + 2;
+        Pending.reset();
         continue;
       }
       if (Pending) {
         DeclinedAlone(*Pending);
         Pending.reset();
       }
+      size_t Q;
+      if (FRtf) {
+        const tagtext::TTagEnd E = tagtext::FindTagEnd(T, P, kMaxTagLength, GroupEnds);
+        if (E.TooLong) {
+          Pos = P + 2;
+          continue;
+        }
+        Q = E.Close;
+      } else {
+        Q = FindCharPair(T, P + 2, u'\\');
+      }
+      if (Q == npos) break;
+      const std::u16string_view Raw = T.substr(P + 2, Q - P - 2);
+      if (FRtf ? PassedOver(Raw.substr(0, 1)) : PassedOver(Raw)) {
+        Pos = P + 2;
+        continue;
+      }
+      TLintTag Tag = ReadTag(P, Q, Raw);
+      if (Tag.PassedOver) {
+        Pos = Q;
+        continue;
+      }
       Check(Tag);
       ++FTagCount;
       if (IsDeclined(Tag.Role)) {
         Pending = std::move(Tag);
-        Pos = P + 2;
+        Pos = Q;
       } else {
         Pos = Q + 2;
       }
@@ -225,28 +257,49 @@ class TWalker {
     if (Pending) DeclinedAlone(*Pending);
   }
 
-  bool NextIsStructural(std::u16string_view T, size_t Q) {
-    const size_t Next = T.find(u"\\\\", Q + 2);
-    if (Next == npos || Next - Q - 2 > kMaxTagLength) return false;
-    std::u16string Content(T.substr(Q + 2, Next - Q - 2));
-    if (FRtf) R.ExtractRtfCodes(Content);
-    return IsStructural(Classify(Trim(R.DecodeRtfHexEscapes(Content))).Role);
+  // The evaluate pass leaves out texts between delimiters that are too long or start with
+  // "#", "*" or "@".
+  static bool PassedOver(std::u16string_view Content) {
+    return Content.size() > kMaxTagLength ||
+           (!Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@'));
   }
 
-  TLintTag ReadTag(size_t P, size_t Q, std::u16string_view Content) {
-    TLintTag Tag;
+  bool NextIsStructural(std::u16string_view T, size_t Q) {
+    const size_t Next = FindCharPair(T, Q + 2, u'\\');
+    if (Next == npos || Next - Q - 2 > kMaxTagLength) return false;
+    return IsStructural(ReadCandidate(Q, Next, T.substr(Q + 2, Next - Q - 2)).Role);
+  }
+
+  // A text the evaluate pass reads as a tag: its codes out, escapes decoded.
+  TLintTag ReadCandidate(size_t P, size_t Q, std::u16string_view Content) const {
+    std::u16string Clean(Content);
+    if (FRtf) R.ExtractRtfCodes(Clean);
+    TLintTag Tag = Classify(Trim(R.DecodeRtfHexEscapes(Clean)));
     Tag.Start = P;
     Tag.End = Q + 2;
-    std::u16string Clean(Content);
+    return Tag;
+  }
+
+  // A tag of the template: in an RTF template read by the run's repair, with the diagnosis of
+  // what a word processor did to it.
+  TLintTag ReadTag(size_t P, size_t Q, std::u16string_view Raw) {
+    std::u16string Content(Raw), Codes;
+    const TTagDiagnosis* Damage = nullptr;
     if (FRtf) {
-      Tag.Repaired = !R.ExtractRtfCodes(Clean).empty();
-      Tag.Unreadable = Clean.find_first_of(u"\\{}") != npos;
+      RepairRtfTag(R, Raw, FCodePage, Codes, Content);
+      while (FNextDiagnosis < FDiagnoses.size() && FDiagnoses[FNextDiagnosis].Offset < P)
+        ++FNextDiagnosis;
+      if (FNextDiagnosis < FDiagnoses.size() && FDiagnoses[FNextDiagnosis].Offset == P)
+        Damage = &FDiagnoses[FNextDiagnosis];
     }
-    const TLintTag C = Classify(Trim(R.DecodeRtfHexEscapes(Clean)));
-    Tag.Text = C.Text;
-    Tag.Name = C.Name;
-    Tag.Format = C.Format;
-    Tag.Role = C.Role;
+    TLintTag Tag = ReadCandidate(P, Q, Content);
+    Tag.PassedOver = PassedOver(Content);
+    if (Damage) {
+      Tag.Damage = Damage->Kinds;
+      Tag.Unreadable = !Damage->Repairable;
+      Tag.Reason = Damage->Reason;
+      if (Tag.Unreadable) Tag.Text = Raw;
+    }
     FSource->Locate(P, Tag.Line, Tag.Column);
     return Tag;
   }
@@ -309,14 +362,15 @@ class TWalker {
     if (Tag.Unreadable) {
       // What the run then reads is no tag the author wrote: nothing more to say about it.
       Report(Tag, "tag-unrepairable",
-             u"The tag still holds RTF codes after the repair (" + ShortReason(Tag) +
-                 u"); retype it in one go, without formatting changes inside it.");
+             u"The run cannot repair this tag (" + Tag.Reason + u"; " + DamageList(Tag.Damage) +
+                 u") and reads it as written; retype it in one go, without formatting changes "
+                 u"inside it.");
       return;
     }
-    if (Tag.Repaired)
+    if (Tag.Damage)
       Report(Tag, "tag-damaged",
-             u"The word processor split this tag with formatting codes (run-split); the run "
-             u"repairs it, but retyping it in one go keeps it readable.");
+             u"The word processor changed this tag (" + DamageList(Tag.Damage) +
+                 u"); the run repairs it, but retyping it in one go keeps it readable.");
     switch (Tag.Role) {
       case trInclude:
         CheckInclude(Tag);
@@ -358,9 +412,13 @@ class TWalker {
         break;
       case trSepList:
       case trFirstValue:
-      case trPicture:
-      case trBarcode:
         UseFields(Tag, Tag.Text, u"");
+        break;
+      case trPicture:
+        CheckPicture(Tag);
+        break;
+      case trBarcode:
+        CheckBarcode(Tag);
         break;
       case trCase:
         CheckCase(Tag);
@@ -401,8 +459,11 @@ class TWalker {
     }
   }
 
-  std::u16string ShortReason(const TLintTag& Tag) const {
-    return Tag.Text.find_first_of(u"{}") != npos ? u"a brace" : u"a backslash";
+  static std::u16string DamageList(unsigned Kinds) {
+    std::u16string List;
+    for (const std::string& Name : tagtext::DamageNames(Kinds))
+      List += (List.empty() ? u"" : u", ") + FromUtf8(Name);
+    return List;
   }
 
   // A tag the run declines, when its closing delimiter opens nothing harmful.
@@ -623,6 +684,121 @@ class TWalker {
     return M;
   }
 
+  // ---- Pictures and barcodes ----
+
+  void CheckPicture(const TLintTag& Tag) {
+    std::u16string Source, Params;
+    try {
+      SplitPictureTag(R, Tag.Text, Source, Params);
+    } catch (const std::exception&) {
+      return;  // the bracket check of the evaluator's own reading reports it
+    }
+    CheckPictureParams(Tag, Params, false);
+    UseFields(Tag, Tag.Text, u"");
+    for (const std::u16string& Line : R.Variables()) {
+      if (!EqualsNoCase(LineName(Line), Source)) continue;
+      const std::u16string File(LineValue(Line));
+      if (FContract && !File.empty()) FContract->Files.push_back({File, "picture", Tag.Line});
+      if (!File.empty() && !FileExists(File))
+        Report(Tag, "picture-option",
+               u"The picture file \"" + File + u"\" (variable " + Source +
+                   u") does not exist; correct the path or the variable.");
+      return;
+    }
+  }
+
+  // Each item of a picture's or barcode's parameter text that the run ignores: unknown, or a
+  // value it cannot read.
+  void CheckPictureParams(const TLintTag& Tag, std::u16string_view Params, bool Barcode) {
+    ForEachOptionItem(Params, [&](std::u16string_view Item) {
+      if (Barcode && IsBarcodeItem(Item)) return;
+      std::u16string Problem;
+      if (!IsPictureItem(Item, R.FormatSettings, Problem))
+        Report(Tag, "picture-option",
+               u"\"" + std::u16string(Item) +
+                   u"\" is no picture parameter, so the run ignores it; use w, h, wcm, hcm, "
+                   u"rotate, enlarge, insertinrtf, quality, saveasbmp, saveasjpg, saveaspng or "
+                   u"namefield" +
+                   (Barcode ? u" (or type, showcode, fontname, fontsize)." : u"."));
+      else if (!Problem.empty())
+        Report(Tag, "picture-option",
+               u"\"" + std::u16string(Item) + u"\" cannot be read (" + Problem +
+                   u"), so the run ignores it; correct the value.");
+    });
+  }
+
+  void CheckBarcode(const TLintTag& Tag) {
+    std::u16string Argument, Params;
+    try {
+      SplitBarcodeTag(R, Tag.Text, Argument, Params);
+    } catch (const std::exception&) {
+      return;
+    }
+    CheckPictureParams(Tag, Params, true);
+    const std::u16string TypeName = BarcodeTypeName(Params);
+    const bool Auto = EqualsNoCase(TypeName, u"CodeEANAuto");
+    if (!Auto && BarcodeTypeFromName(TypeName) == bcTypeUndefined) {
+      Report(Tag, "barcode-type",
+             (TypeName.empty() ? std::u16string(u"The barcode has no type")
+                               : u"\"" + TypeName + u"\" is no barcode type") +
+                 u", so the report shows \"?" +
+                 (TypeName.empty() ? u"undefined barcode type" : TypeName) +
+                 u"?\"; add \"type=\" with a type such as CodeEAN13 or Code128B.");
+      UseFields(Tag, Argument, u"");
+      return;
+    }
+    if (Argument.size() >= 2 && Argument.front() == u'"' && Argument.back() == u'"') {
+      const std::u16string Text = Argument.substr(1, Argument.size() - 2);
+      if (const std::u16string Refusal = BarcodeRefusal(TypeName, Text); !Refusal.empty())
+        Report(Tag, "barcode-value",
+               u"The barcode cannot encode \"" + Text + u"\" (" + Refusal +
+                   u"); correct the text or choose a type that takes it.");
+      return;
+    }
+    const std::u16string Source = Trim(Argument);
+    const bool Known = DEZIDizezu2::IsFieldTagText(Source) &&
+                       UseField(Tag, Source[0], std::u16string_view(Source).substr(2), u"");
+    if (Known && FWithData) CheckBarcodeRecords(Tag, TypeName, Source);
+    if (!DEZIDizezu2::IsFieldTagText(Source)) UseFields(Tag, Argument, u"");
+  }
+
+  // The painter's or the tag's refusal of Text; empty when the barcode can be drawn.
+  static std::u16string BarcodeRefusal(std::u16string_view TypeName, const std::u16string& Text) {
+    if (Text.empty()) return {};  // the tag writes nothing
+    std::u16string Refusal;
+    const TBarcodeType Type = ChooseBarcodeType(TypeName, Text, Refusal);
+    if (!Refusal.empty()) return Refusal;
+    Refusal = BarcodeTextRefusal(Text, Type);
+    while (!Refusal.empty() && Refusal.back() == u'.') Refusal.pop_back();
+    return Refusal;
+  }
+
+  // With data: the field's value in each record, as the run reads it; the first the barcode
+  // cannot encode is named.
+  void CheckBarcodeRecords(const TLintTag& Tag, std::u16string_view TypeName,
+                           const std::u16string& Source) {
+    const int Index = Source[0] - u'A';
+    TDataSet* D = FData[Index];
+    if (!D || !D->Active()) return;
+    TField* F = D->FindField(std::u16string_view(Source).substr(2));
+    if (!F) return;
+    int Record = 0;
+    for (D->First(); !D->Eof(); D->Next()) {
+      ++Record;
+      const std::u16string Text =
+          R.GetFieldValue(Index, std::u16string_view(Source).substr(2), u"");
+      if (const std::u16string Refusal = BarcodeRefusal(TypeName, Text); !Refusal.empty()) {
+        Report(Tag, "barcode-value",
+               u"Record " + IntToStr(Record) + u" of dataset " + std::u16string(1, Source[0]) +
+                   u" holds \"" + Text + u"\" in " + Source.substr(2) +
+                   u", which the barcode cannot encode (" + Refusal +
+                   u"); correct the data or choose a type that takes it.");
+        break;
+      }
+    }
+    D->First();
+  }
+
   void CheckCase(const TLintTag& Tag) {
     const std::u16string Arg = Argument(Tag.Name);
     size_t From = Arg.find(u';');
@@ -800,6 +976,11 @@ class TWalker {
                  u"\"; correct the name (the data has " + FieldList(*D) + u").");
       return false;
     }
+    if (R.IsPictureField(*F)) {
+      // A picture field's format is the picture's parameters.
+      CheckPictureParams(Tag, Format, false);
+      return true;
+    }
     const std::string Want = FormatType(Format);
     const TFieldType T = F->DataType();
     if ((Want == "date" && IsNumericField(T)) || (Want == "number" && IsDateField(T)))
@@ -930,6 +1111,9 @@ class TWalker {
   bool FListsAll = false;
   std::array<TDataSet*, 26> FData{};
   std::optional<TLintSource> FSource;
+  int FCodePage = 0;  // of the RTF template's hex escapes
+  std::vector<TTagDiagnosis> FDiagnoses;
+  size_t FNextDiagnosis = 0;
   std::set<std::u16string> FNames;  // variables and defvar names, upper case
   size_t FTagCount = 0;
   std::map<size_t, TLintTag> FOpenTags;  // tags that later checks report on, by number

@@ -54,8 +54,10 @@ struct TLintTag {
   std::u16string Name;        // without its format part (value tags)
   std::u16string Format;      // the format part (value tags)
   TTagRole Role = trShort;
-  bool Repaired = false;    // the clean-up moved formatting codes out of it
-  bool Unreadable = false;  // still holds RTF syntax after the clean-up
+  unsigned Damage = 0;      // what a word processor did to it (tagtext::TDamage bits)
+  bool Unreadable = false;  // the repair cannot read it: the run takes it as written
+  std::u16string Reason;    // why not
+  bool PassedOver = false;  // its text after the repair is none the evaluate pass reads
   int Line = 0, Column = 0;
 };
 

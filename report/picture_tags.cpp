@@ -83,40 +83,55 @@ int TwipsFromCentimetres(std::u16string_view Value, const TFormatSettings& FS) {
   return std::fabs(Twips) > INT_MAX ? 0 : int(Twips);
 }
 
+// Reads one parameter item into P; false when it is none the worker knows. Problem, when
+// given, tells what is wrong with the value of a known item that cannot be read (the item
+// then counts as not given).
+bool ReadPictureItem(std::u16string_view Item, TPictureParams& P, const TFormatSettings& FS,
+                     std::u16string* Problem) {
+  const std::u16string Value = NormalizeDecimalSeparator(ItemValue(Item), FS);
+  int Number = 0;
+  double Real = 0;
+  auto Unreadable = [&](bool Bad, std::u16string_view What) {
+    if (Bad && Problem) *Problem = What;
+  };
+  if (StartsWithNoCase(Item, u"w=") || StartsWithNoCase(Item, u"h=")) {
+    (Item[0] == u'w' || Item[0] == u'W' ? P.Width : P.Height) = TwipsFromPoints(Value);
+    Unreadable(!TryStrToInt(Value, Number), u"a whole number of points is wanted");
+  } else if (StartsWithNoCase(Item, u"wcm=") || StartsWithNoCase(Item, u"hcm=")) {
+    (Item[0] == u'w' || Item[0] == u'W' ? P.Width : P.Height) = TwipsFromCentimetres(Value, FS);
+    Unreadable(!TryStrToFloat(Value, Real, FS), u"a number of centimetres is wanted");
+  } else if (StartsWithNoCase(Item, u"rotate=")) {
+    const bool Read = TryStrToInt(Value, Number);
+    P.Rotation = Read ? Number : 0;
+    Unreadable(!Read, u"a whole number of degrees is wanted");
+  } else if (EqualsNoCase(Item, u"enlarge")) {
+    P.Enlarge = true;
+  } else if (StartsWithNoCase(Item, u"namefield=")) {
+    P.NameExpression = Trim(ItemValue(Item));
+  } else if (EqualsNoCase(Item, u"insertinrtf")) {
+    P.Embed = true;
+  } else if (StartsWithNoCase(Item, u"quality=")) {
+    P.AutoQuality = StartsWithNoCase(Value, u"auto");
+    const bool Read = !P.AutoQuality && TryStrToInt(Value, Number);
+    P.Quality = Read ? Number : 100;
+    Unreadable(!P.AutoQuality && !Read, u"a whole percentage or auto is wanted");
+  } else if (EqualsNoCase(Item, u"saveasbmp")) {
+    P.Kind = pkBMP;
+  } else if (EqualsNoCase(Item, u"saveasjpg")) {
+    P.Kind = pkJPEG;
+  } else if (EqualsNoCase(Item, u"saveaspng")) {
+    P.Kind = pkPNG;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 TPictureParams ReadPictureParams(std::u16string_view Text, TPictureKind LoadedKind,
                                  const TFormatSettings& FS) {
   TPictureParams P;
   P.Kind = LoadedKind;
-  ForEachOptionItem(Text, [&](std::u16string_view Item) {
-    const std::u16string Value = NormalizeDecimalSeparator(ItemValue(Item), FS);
-    int Number = 0;
-    if (StartsWithNoCase(Item, u"w=")) {
-      P.Width = TwipsFromPoints(Value);
-    } else if (StartsWithNoCase(Item, u"wcm=")) {
-      P.Width = TwipsFromCentimetres(Value, FS);
-    } else if (StartsWithNoCase(Item, u"h=")) {
-      P.Height = TwipsFromPoints(Value);
-    } else if (StartsWithNoCase(Item, u"hcm=")) {
-      P.Height = TwipsFromCentimetres(Value, FS);
-    } else if (StartsWithNoCase(Item, u"rotate=")) {
-      P.Rotation = TryStrToInt(Value, Number) ? Number : 0;
-    } else if (EqualsNoCase(Item, u"enlarge")) {
-      P.Enlarge = true;
-    } else if (StartsWithNoCase(Item, u"namefield=")) {
-      P.NameExpression = Trim(ItemValue(Item));
-    } else if (EqualsNoCase(Item, u"insertinrtf")) {
-      P.Embed = true;
-    } else if (StartsWithNoCase(Item, u"quality=")) {
-      P.AutoQuality = StartsWithNoCase(Value, u"auto");
-      P.Quality = !P.AutoQuality && TryStrToInt(Value, Number) ? Number : 100;
-    } else if (EqualsNoCase(Item, u"saveasbmp")) {
-      P.Kind = pkBMP;
-    } else if (EqualsNoCase(Item, u"saveasjpg")) {
-      P.Kind = pkJPEG;
-    } else if (EqualsNoCase(Item, u"saveaspng")) {
-      P.Kind = pkPNG;
-    }
-  });
+  ForEachOptionItem(Text, [&](std::u16string_view Item) { ReadPictureItem(Item, P, FS, nullptr); });
   return P;
 }
 
@@ -272,18 +287,30 @@ std::u16string LinkPictureRTF(DEZIDizezu2& R, int DSIndex, TField* Field, const 
 
 }  // namespace
 
-std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view TagText) {
+bool IsPictureItem(std::u16string_view Item, const TFormatSettings& FS, std::u16string& Problem) {
+  TPictureParams P;
+  Problem.clear();
+  return ReadPictureItem(Item, P, FS, &Problem);
+}
+
+void SplitPictureTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Source,
+                     std::u16string& Params) {
   std::u16string Name, Argument, Rest;
-  SplitFunction(TagText, Name, Argument, Rest);
+  Rep.SplitFunction(TagText, Name, Argument, Rest);
   const size_t Colon = Argument.find(u':');
-  const std::u16string Source = Argument.substr(0, Colon);
+  Source = Argument.substr(0, Colon);
   // The parameters follow the source inside the parentheses or stand behind them.
   const std::u16string_view Carrier = !Rest.empty() ? std::u16string_view(Rest) : Argument;
-  std::u16string_view Params;
+  Params.clear();
   if (const size_t First = Carrier.find(u':'); First != npos) {
     const size_t Second = Carrier.find(u':', First + 1);
     Params = Carrier.substr(First + 1, Second == npos ? npos : Second - First - 1);
   }
+}
+
+std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view TagText) {
+  std::u16string Source, Params;
+  SplitPictureTag(*this, TagText, Source, Params);
 
   std::u16string Value;
   bool Replaced = GetVariableValue(Source, Value);

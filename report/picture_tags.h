@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+class DEZIDizezu2;
+struct TFormatSettings;
+
 // BlobField_ftBlobAsMemo of the configuration record: binary blob fields count as text, not
 // as pictures. (The configuration header and the bitmap header each define a colour type, so
 // the picture sources reach the record through these two.)
@@ -15,3 +18,11 @@ void StoreLastPictureFileName(const std::u16string& FileName);
 // part is kept, every ".." is removed, and so is every character a file name may not hold
 // (controls and < > : " / \ | ? *). May return an empty text.
 std::u16string SafePictureFileName(std::u16string_view Name);
+
+// The source and the parameter text of a picture tag's text ("picture(Logo:w=20)" or
+// "picture(Logo):w=20"). Raises the run's template error for unbalanced parentheses.
+void SplitPictureTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Source,
+                     std::u16string& Params);
+// Whether Item is a picture parameter; Problem tells what is wrong with its value when the
+// picture worker cannot read it (empty when it can).
+bool IsPictureItem(std::u16string_view Item, const TFormatSettings& FS, std::u16string& Problem);

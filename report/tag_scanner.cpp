@@ -18,6 +18,7 @@
 
 #include "platform/codepage.h"
 #include "report/RTFReport2.h"
+#include "report/engine_internal.h"
 #include "report/scan_text.h"
 #include "report/tag_text.h"
 #include "report/tag_text_shortcut.h"
@@ -122,11 +123,12 @@ size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
   return W - Dest;
 }
 
-// The tag text collect mode with extraction writes back, and what goes in front of it. Tags
-// today's rules read correctly keep today's result (their codes in front, hex escapes
+}  // namespace
+
+// Tags today's rules read correctly keep today's result (their codes in front, hex escapes
 // decoded); others are read by RTF's rules; what cannot be repaired stays as today.
-void RepairTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage, std::u16string& Codes,
-               std::u16string& Content) {
+void engine::RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage,
+                          std::u16string& Codes, std::u16string& Content) {
   Content.assign(Raw);
   Codes.clear();
   if (!tagtext::MayNeedReading(Raw)) return;
@@ -136,7 +138,14 @@ void RepairTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage, st
   if (!Reading.Repairable) return;
   if (Rep.DecodeRtfHexEscapes(Content) != Reading.Text) Codes = Reading.Outside;
   Content = Reading.Text;
+  // The tag is rewritten in its own place, so its reading may never be longer than it.
+  if (Codes.size() + Content.size() > Raw.size()) {
+    Codes.clear();
+    Content.assign(Raw);
+  }
 }
+
+namespace {
 
 // Collect mode over Len units at Data, rewritten in place; returns the new length (a repaired
 // tag can only shrink: every character of its text came from at least one raw unit).
@@ -168,7 +177,7 @@ size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract,
       continue;
     }
     if (Read) {
-      RepairTag(Rep, Raw, CodePage, Codes, Content);
+      engine::RepairRtfTag(Rep, Raw, CodePage, Codes, Content);
     } else {
       Content.assign(Raw);
       Codes.clear();
@@ -177,11 +186,6 @@ size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract,
     if (Rep.FTagList) Rep.FTagList->push_back(Content);
     if (!Codes.empty() || Content.size() != Raw.size()) {
       // Codes, "\\", the content and "\\" replace the old tag; never longer than it.
-      const size_t Old = S + 2 - P;
-      if (Codes.size() + Content.size() + 4 > Old) {
-        Codes.clear();
-        Content.assign(Raw);
-      }
       if (W != Copied) std::memmove(Data + W, Data + Copied, (P - Copied) * sizeof(char16_t));
       W += P - Copied;
       W = size_t(std::copy(Codes.begin(), Codes.end(), Data + W) - Data);

@@ -494,10 +494,9 @@ TTagEnd FindTagEnd(std::u16string_view T, size_t Open, size_t MaxLength,
   return Result;
 }
 
-bool EscapeFieldPictures(std::u16string& Text) {
+std::vector<size_t> FieldPictureBackslashes(std::u16string_view T) {
   constexpr std::u16string_view kFldinst = u"{\\*\\fldinst";
-  std::vector<size_t> Pairs;  // doubled backslashes to rewrite
-  const std::u16string_view T = Text;
+  std::vector<size_t> Pairs;
   for (size_t G = T.find(kFldinst); G != npos;) {
     const size_t E = RtfGroupEnd(T, G);
     if (E == npos) break;
@@ -514,6 +513,14 @@ bool EscapeFieldPictures(std::u16string& Text) {
     }
     G = T.find(kFldinst, E);
   }
+  return Pairs;
+}
+
+bool EscapeFieldPictures(std::u16string& Text) {
+  return EscapeFieldPictures(Text, FieldPictureBackslashes(Text));
+}
+
+bool EscapeFieldPictures(std::u16string& Text, const std::vector<size_t>& Pairs) {
   if (Pairs.empty()) return false;
   std::u16string Out;
   Out.reserve(Text.size() + Pairs.size() * 2);

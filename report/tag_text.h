@@ -78,6 +78,10 @@ bool SetsUnicodeSkip(std::u16string_view Text);
 // backslashes, not tag delimiters: they are written as "\'5c" so that no tag pairs with them.
 // True when Text changed.
 bool EscapeFieldPictures(std::u16string& Text);
+// The doubled backslashes EscapeFieldPictures rewrites, by index of the first, in order; and
+// the rewrite of those (each "\\" becomes "\'5c", two units longer).
+std::vector<size_t> FieldPictureBackslashes(std::u16string_view Text);
+bool EscapeFieldPictures(std::u16string& Text, const std::vector<size_t>& Pairs);
 
 // The code page of a document's hex escapes: its \ansicpg when that is one we convert, else
 // the ANSI code page.

@@ -105,6 +105,22 @@ TEST_F(Lint, EachCodeAtItsPlaceAndTheMendedTemplateClean) {
        "\\\\insertfile(part.txt)\\\\"},
       {"include-recursive", "\\\\insertfile(loop.txt)\\\\", "include-recursive 1:1",
        "\\\\insertfile(part.txt)\\\\"},
+      {"picture-option", "\\\\picture(Logo):w=20;hight=30\\\\", "picture-option 1:1",
+       "\\\\picture(Logo):w=20;h=30\\\\"},
+      {"picture-option", "\\\\picture(Logo:wcm=two)\\\\", "picture-option 1:1",
+       "\\\\picture(Logo:wcm=2,5)\\\\"},
+      {"picture-option", "Logo: \\\\picture(Gone)\\\\", "picture-option 1:7",
+       "Logo: \\\\picture(Logo)\\\\"},
+      {"picture-option", "\\\\barcode(\"12\"):type=Code128B;showcode;rotate=left\\\\",
+       "picture-option 1:1", "\\\\barcode(\"12\"):type=Code128B;showcode;rotate=90\\\\"},
+      {"barcode-type", "\\\\barcode(\"4006381333931\"):type=EAN13\\\\", "barcode-type 1:1",
+       "\\\\barcode(\"4006381333931\"):type=CodeEAN13\\\\"},
+      {"barcode-type", "\\\\barcode(A.Code)\\\\", "barcode-type 1:1",
+       "\\\\barcode(A.Code):type=Code39\\\\"},
+      {"barcode-value", "\\\\barcode(\"40063813339X\"):type=CodeEAN13\\\\", "barcode-value 1:1",
+       "\\\\barcode(\"400638133393\"):type=CodeEAN13\\\\"},
+      {"barcode-value", "\\\\barcode(\"ABC\"):type=CodeEANAuto\\\\", "barcode-value 1:1",
+       "\\\\barcode(\"4006381\"):type=CodeEANAuto\\\\"},
       {"numtotext-option", "\\\\numtotext(\"12x\")\\\\", "numtotext-option 1:1",
        "\\\\numtotext(\"12\")\\\\"},
       {"numtotext-option", "\\\\numtotext(A.Qty):a;b;EN;x\\\\", "numtotext-option 1:1",
@@ -121,7 +137,8 @@ TEST_F(Lint, EachCodeAtItsPlaceAndTheMendedTemplateClean) {
   };
   Dir.Write("part.txt", "included");
   Dir.Write("loop.txt", "\\\\insertfile(t.txt)\\\\");
-  Rep.SetVariables({u"Shop=Tagsift"});
+  const std::string Logo = Dir.Write("logo.png", "");
+  Rep.SetVariables({u"Shop=Tagsift", U16("Logo=" + Logo), U16("Gone=" + Dir.File("gone.png"))});
   for (const auto& C : kCases) {
     const TLintReport Bad = LintText("t.txt", C.Bad);
     EXPECT_EQ(Dump(Bad), C.Found) << C.Bad;
@@ -158,9 +175,41 @@ TEST_F(Lint, RtfPlacesCountTheFileAsTheEngineReadsIt) {
       {"{\\rtf1\r\r\n\n\\\\endif\\\\}", "block-unopened 3:1"},
       {"{\\rtf1 {\\pict\\\\endif\\\\}\n \\\\endif\\\\}", "block-unopened 2:2"},
       {"{\\rtf1 \\\\A.Na\\b me\\\\}", "tag-damaged 1:8"},
-      {"{\\rtf1 \\\\A.Na}{me\\\\}", "tag-unrepairable 1:8"},
+      {"{\\rtf1 \\\\a\\cell b\\\\}", "tag-unrepairable 1:8"},
+      {"{\\rtf1 Code: {\\b \\\\barcode(\"1\"):type=Nope\\\\}}", "barcode-type 1:18"},
+      // A field picture's escaped backslashes are no tag delimiters and keep their width.
+      {"{\\rtf1 {\\field{\\*\\fldinst DATE \\\\@\"d\\\\.M\"}} \\\\endif\\\\}",
+       "block-unopened 1:45"},
   };
   for (const auto& C : kCases) EXPECT_EQ(Dump(LintText("t.rtf", C.Rtf)), C.Found) << C.Rtf;
+}
+
+TEST_F(Lint, RtfTagsAreLintedAsTheRunRepairsThem) {
+  // The diagnosis names what the word processor did; the other checks see the repaired text.
+  const struct {
+    const char* Rtf;
+    const char* Found;
+    const char* Says;  // in the first problem's message
+  } kCases[] = {
+      {"{\\rtf1 \\\\A.Na}{me\\\\}", "tag-damaged 1:8", "(run-split)"},
+      {"{\\rtf1 \\\\if(\\u8220?TRUE\\u8221?)\\\\x\\\\endif\\\\}", "tag-damaged 1:8",
+       "unicode-escape, other"},
+      {"{\\rtf1 \\\\endsc{\\*\\bkmkstart m}an(B)\\\\}", "tag-damaged 1:8; section-unopened 1:8",
+       "(bookmark)"},
+      // The comment's own doubled backslashes do not end the tag.
+      {"{\\rtf1 \\\\endif{\\*\\annotation see \\\\x\\\\}\\\\ end}",
+       "tag-damaged 1:8; block-unopened 1:8", "(comment)"},
+      {"{\\rtf1 x\\par \\\\a\\cell b\\\\}", "tag-unrepairable 1:14",
+       "a table-cell boundary inside the tag"},
+      {"{\\rtf1 \\\\A.Name\\\\}", "", ""},
+  };
+  for (const auto& C : kCases) {
+    const TLintReport R = LintText("t.rtf", C.Rtf);
+    EXPECT_EQ(Dump(R), C.Found) << C.Rtf;
+    if (R.Problems.empty()) continue;
+    EXPECT_NE(ToUtf8(R.Problems[0].Message).find(C.Says), std::string::npos)
+        << C.Rtf << ": " << ToUtf8(R.Problems[0].Message);
+  }
 }
 
 TEST_F(Lint, ContextShowsTheVisibleTextAroundTheTag) {
@@ -204,6 +253,31 @@ TEST_F(Lint, WithDataFieldsDatasetsAndFormatsAreChecked) {
 
   const TLintReport R = LintText("t.txt", "\\\\A.Name\\\\", {A});
   EXPECT_EQ(R.UnreadFields, (std::vector<std::u16string>{u"A.Qty", u"A.Born"}));
+}
+
+TEST_F(Lint, WithDataBarcodeValuesAndPictureFieldsAreChecked) {
+  TMemoryDataSet* A = MakeDataSet(
+      {{u"Ean", ftString}, {u"Photo", ftGraphic}},
+      {{u"4006381333931", TVariant()}, {u"40063813339", TVariant()}, {u"12AB", TVariant()}});
+  const struct {
+    const char* Template;
+    const char* Found;
+  } kCases[] = {
+      {"\\\\scan(A)\\\\\\\\barcode(A.Ean):type=CodeEAN13\\\\\\\\endscan(A)\\\\",
+       "barcode-value 1:12"},
+      {"\\\\scan(A)\\\\\\\\barcode(A.Ean):type=Code128B\\\\\\\\endscan(A)\\\\", ""},
+      {"\\\\scan(A)\\\\\\\\A.Photo:hcm=3;insertinrtf\\\\\\\\endscan(A)\\\\", ""},
+      {"\\\\scan(A)\\\\\\\\A.Photo:hcm=three\\\\\\\\endscan(A)\\\\", "picture-option 1:12"},
+  };
+  for (const auto& C : kCases)
+    EXPECT_EQ(Dump(LintText("t.txt", C.Template, {A})), C.Found) << C.Template;
+  // The first record the type cannot encode is named: the second (EAN-13 computes the check
+  // digit of twelve digits, so eleven are too few).
+  const TLintReport R = LintText(
+      "t.txt", "\\\\scan(A)\\\\\\\\barcode(A.Ean):type=CodeEAN13\\\\\\\\endscan(A)\\\\", {A});
+  ASSERT_EQ(R.Problems.size(), 1u);
+  EXPECT_NE(R.Problems[0].Message.find(u"Record 2 "), std::u16string::npos)
+      << ToUtf8(R.Problems[0].Message);
 }
 
 TEST_F(Lint, BadInputIsAProblemOrAMessageNeverACrash) {
