@@ -161,6 +161,10 @@ TValueKind ReadTypedValue(std::u16string_view Text, double& Value);
 void RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage,
                   std::u16string& Codes, std::u16string& Content);
 
+// Whether B[Dest, W) ends with an RTF control word that is not itself escaped: a line end
+// deleted there becomes the blank that ends the word. In report/tag_scanner.cpp.
+bool EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W);
+
 // The message of any exception, as UTF-16.
 std::u16string ExceptionMessage(const std::exception& E);
 

@@ -22,45 +22,6 @@ bool IsAsciiLetter(char16_t C) {
   return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
 }
 
-// Index past the group's balancing brace, or npos. Braces count as a run counts them, escaped
-// ones included; the bytes of a \binN are skipped.
-size_t PictureGroupEnd(std::u16string_view T, size_t Start) {
-  size_t Depth = 0;
-  for (size_t I = Start; I < T.size();) {
-    const char16_t C = T[I];
-    if (C == u'{') {
-      ++Depth;
-      ++I;
-    } else if (C == u'}') {
-      ++I;
-      if (--Depth == 0) return I;
-    } else if (C != u'\\') {
-      ++I;
-    } else if (I + 1 < T.size() && IsAsciiLetter(T[I + 1])) {
-      size_t J = I + 1;
-      while (J < T.size() && IsAsciiLetter(T[J])) ++J;
-      const bool Bin = J - I - 1 == 3 && T.compare(I + 1, 3, u"bin") == 0;
-      const bool Negative = J < T.size() && T[J] == u'-';
-      if (Negative) ++J;
-      unsigned long long N = 0;
-      size_t Digits = 0;
-      for (; J < T.size() && T[J] >= u'0' && T[J] <= u'9'; ++J, ++Digits)
-        if (N < (1ull << 40)) N = N * 10 + (T[J] - u'0');
-      if (J < T.size() && T[J] == u' ') ++J;
-      if (Bin && Digits > 0 && !Negative) {
-        if (N > T.size() - J) return std::u16string_view::npos;
-        J += size_t(N);
-      }
-      I = J;
-    } else if (I + 1 < T.size() && T[I + 1] == u'\\') {
-      I += 2;
-    } else {
-      ++I;
-    }
-  }
-  return std::u16string_view::npos;
-}
-
 // The visible text of an RTF stretch: control words, groups' braces, line ends and the
 // contents of destinations ({\*...}, font and colour tables) left out; an escaped backslash,
 // brace or hex character kept as the author typed it.
@@ -135,11 +96,11 @@ TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
   FEscapes = tagtext::FieldPictureBackslashes(T);
   tagtext::EscapeFieldPictures(T, FEscapes);
   for (size_t K = 0; K < FEscapes.size(); ++K) FEscapes[K] += 2 * K;
-  size_t Out = 0, Segment = 0, Total = 0;
+  size_t Out = 0, Segment = 0, Total = 0, Lines = 0;
   for (size_t I = 0; I < T.size();) {
     const char16_t C = T[I];
     if (C == u'{' && std::u16string_view(T).substr(I, kPictStart.size()) == kPictStart) {
-      const size_t End = PictureGroupEnd(T, I);
+      const size_t End = tagtext::RtfGroupEnd(T, I);
       if (End == npos) Rep.RaiseTemplateError(teIncorrectTag, kPictStart);
       FSegments.emplace_back(Segment, Out);
       std::copy(T.begin() + I, T.begin() + End, T.begin() + Out);
@@ -153,8 +114,14 @@ TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
       // A pair removed; a cascade ("\r\r\n\n") moves the place back, so later entries merge.
       --Out;
       Total += 2;
+      ++Lines;
       while (!FDeletions.empty() && FDeletions.back().Pos >= Out) FDeletions.pop_back();
-      FDeletions.push_back({Out, Total});
+      // As in the run, a pair that ended a control word leaves the blank that ends it.
+      if (EndsRtfControlWord(T.data(), Segment, Out)) {
+        T[Out++] = u' ';
+        --Total;
+      }
+      FDeletions.push_back({Out, Total, Lines});
       continue;
     }
     T[Out++] = C;
@@ -174,7 +141,8 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
     }
     if (!Deletion) break;
     const TDeletion& D = FDeletions[FNextDeletion++];
-    FLines += (long long)(D.Total - FShift) / 2;
+    FLines += (long long)(D.Lines - FDeletedLines);
+    FDeletedLines = D.Lines;
     FShift = D.Total;
     FLastLf = (long long)(D.Pos + FShift) - 1;
   }

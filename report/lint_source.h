@@ -30,7 +30,8 @@ class TLintSource {
  private:
   struct TDeletion {
     size_t Pos;    // in FText: the removed characters stood just before this position
-    size_t Total;  // characters removed up to here
+    size_t Total;  // characters removed up to here (less the blanks left for control words)
+    size_t Lines;  // line ends removed up to here
   };
   const DEZIDizezu2& FRep;
   bool FRtf;
@@ -41,7 +42,7 @@ class TLintSource {
   // than the "\\\\" it replaced.
   std::vector<size_t> FEscapes;
   // Locate's walk.
-  size_t FCursor = 0, FShift = 0, FNextDeletion = 0;
+  size_t FCursor = 0, FShift = 0, FNextDeletion = 0, FDeletedLines = 0;
   size_t FEscapesBefore = 0, FEscapesBeforeLine = 0;
   long long FLines = 0, FLastLf = -1;
 };

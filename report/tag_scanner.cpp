@@ -23,6 +23,23 @@
 #include "report/tag_text.h"
 #include "report/tag_text_shortcut.h"
 
+// Whether B[Dest, W) ends with a control word (a backslash, letters, an optional signed
+// number) that is not itself escaped. Looks back no further than a control word can reach.
+bool engine::EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W) {
+  size_t I = W;
+  const size_t Floor = W - Dest > 64 ? W - 64 : Dest;
+  while (I > Floor && B[I - 1] >= u'0' && B[I - 1] <= u'9') --I;
+  if (I > Floor && I < W && B[I - 1] == u'-') --I;
+  const size_t LettersEnd = I;
+  while (I > Floor &&
+         ((B[I - 1] >= u'a' && B[I - 1] <= u'z') || (B[I - 1] >= u'A' && B[I - 1] <= u'Z')))
+    --I;
+  if (I == LettersEnd || I == Floor || B[I - 1] != u'\\') return false;
+  size_t Backslashes = 0;  // an even run before the letters escapes itself
+  for (size_t K = I; K > Dest && B[K - 1] == u'\\'; --K) ++Backslashes;
+  return Backslashes % 2 == 1;
+}
+
 namespace {
 
 constexpr std::u16string_view kPictStart = u"{\\pict";
@@ -72,21 +89,6 @@ bool PassedOver(std::u16string_view Content) {
   return !Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@');
 }
 
-// Whether B[Dest, W) ends with a control word (a backslash, letters, an optional signed
-// number) that is not itself escaped. Looks back no further than a control word can reach.
-bool EndsControlWord(const char16_t* B, size_t Dest, size_t W) {
-  size_t I = W;
-  const size_t Floor = W - Dest > 64 ? W - 64 : Dest;
-  while (I > Floor && B[I - 1] >= u'0' && B[I - 1] <= u'9') --I;
-  if (I > Floor && I < W && B[I - 1] == u'-') --I;
-  const size_t LettersEnd = I;
-  while (I > Floor && IsLetter(B[I - 1])) --I;
-  if (I == LettersEnd || I == Floor || B[I - 1] != u'\\') return false;
-  size_t Backslashes = 0;  // an even run before the letters escapes itself
-  for (size_t K = I; K > Dest && B[K - 1] == u'\\'; --K) ++Backslashes;
-  return Backslashes % 2 == 1;
-}
-
 // Deletes the CR LF pairs of the Len units at Src while moving them to Dest (Dest <= Src);
 // returns their new length. Deleting pairs until none is left equals one walk in which each LF
 // cancels a CR just written ("\r\r\n\n" vanishes whole); nothing before Dest takes part.
@@ -115,7 +117,7 @@ size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
       --W;
       // A line end that ended a control word becomes the blank that ends it, so the word
       // does not run into the text of the next line.
-      if (EndsControlWord(B, Dest, W)) B[W++] = u' ';
+      if (engine::EndsRtfControlWord(B, Dest, W)) B[W++] = u' ';
     } else
       B[W++] = u'\n';
     ++I;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/cli/run_cli.h"
 
@@ -155,6 +158,68 @@ TEST_F(LintCli, FieldsListsTheContract) {
   EXPECT_EQ(Doc["totals"][0]["registered"], nlohmann::json::array({1}));
   EXPECT_EQ(Doc["files"][0]["kind"], "include");
   EXPECT_EQ(RunTagsiftCli({"fields", Path("missing.txt")}).Status, 2);
+}
+
+// The shell words of a corpus case's arguments: blanks separate them, single or double quotes
+// keep blanks inside one.
+std::vector<std::string> ShellWords(const std::string& Line) {
+  std::vector<std::string> Words;
+  std::string Word;
+  bool InWord = false;
+  char Quote = 0;
+  for (char C : Line) {
+    if (Quote) {
+      if (C == Quote)
+        Quote = 0;
+      else
+        Word += C;
+    } else if (C == '\'' || C == '"') {
+      Quote = C;
+      InWord = true;
+    } else if (C == ' ' || C == '\t') {
+      if (InWord) Words.push_back(Word);
+      Word.clear();
+      InWord = false;
+    } else {
+      Word += C;
+      InWord = true;
+    }
+  }
+  if (InWord) Words.push_back(Word);
+  return Words;
+}
+
+// Every corpus template lints without errors with the data and variables its render is given;
+// the tags the word processors split are warnings.
+TEST(LintCorpus, EveryCaseLintsWithoutErrorsWithItsData) {
+  const fs::path Templates = fs::path(TAGSIFT_CORPUS) / "templates";
+  const fs::path Cases = Templates / "cases.tsv";
+  if (!fs::exists(Cases)) GTEST_SKIP() << "corpus not present: " << Cases;
+  // The cases name their data files relative to the corpus folder.
+  const fs::path Saved = fs::current_path();
+  fs::current_path(Templates);
+  std::istringstream In(ReadAll(Cases));
+  int Linted = 0;
+  for (std::string Line; std::getline(In, Line);) {
+    if (Line.empty() || Line[0] == '#') continue;
+    const size_t Tab1 = Line.find('\t'), Tab2 = Line.find('\t', Tab1 + 1);
+    const std::string Template = Line.substr(0, Tab1);
+    std::vector<std::string> Args = {"lint", Template, "--format", "json"};
+    for (std::string& W : ShellWords(Line.substr(Tab1 + 1, Tab2 - Tab1 - 1)))
+      Args.push_back(std::move(W));
+    const TCliRun R = RunTagsiftCli(Args);
+    const auto Doc = nlohmann::json::parse(R.Out, nullptr, false);
+    if (Doc.is_discarded() || !Doc["files"][0]["problems"].is_array()) {
+      ADD_FAILURE() << Template << ": " << R.Out << R.Err;
+      continue;
+    }
+    for (const auto& P : Doc["files"][0]["problems"])
+      EXPECT_EQ(P["severity"], "warning") << Template << ": " << P.dump();
+    EXPECT_LT(R.Status, 2) << Template << ": " << R.Err;
+    ++Linted;
+  }
+  fs::current_path(Saved);
+  EXPECT_EQ(Linted, 25);
 }
 
 }  // namespace

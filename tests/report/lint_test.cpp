@@ -192,6 +192,9 @@ TEST_F(Lint, RtfTagsAreLintedAsTheRunRepairsThem) {
     const char* Says;  // in the first problem's message
   } kCases[] = {
       {"{\\rtf1 \\\\A.Na}{me\\\\}", "tag-damaged 1:8", "(run-split)"},
+      // The line end after a control word is the blank that ends it, as the run reads it.
+      {"{\\rtf1 \\\\A.}{\\loch\r\nName\\\\ \\\\endif\\\\}", "tag-damaged 1:8; block-unopened 2:8",
+       "(run-split)"},
       {"{\\rtf1 \\\\if(\\u8220?TRUE\\u8221?)\\\\x\\\\endif\\\\}", "tag-damaged 1:8",
        "unicode-escape, other"},
       {"{\\rtf1 \\\\endsc{\\*\\bkmkstart m}an(B)\\\\}", "tag-damaged 1:8; section-unopened 1:8",
