@@ -4,6 +4,7 @@
 #include "report/lint_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
@@ -17,6 +18,7 @@ constexpr std::u16string_view kPictStart = u"{\\pict";
 constexpr size_t kContextSide = 20;
 // How far around a place the visible text is looked for: RTF holds many codes per letter.
 constexpr size_t kContextReach = 600;
+constexpr size_t kContextStep = 120;
 
 bool IsAsciiLetter(char16_t C) {
   return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
@@ -25,10 +27,13 @@ bool IsAsciiLetter(char16_t C) {
 // The visible text of an RTF stretch: control words, groups' braces, line ends and the
 // contents of destinations ({\*...}, font and colour tables) left out; an escaped backslash,
 // brace or hex character kept as the author typed it.
-std::u16string VisibleRtf(std::u16string_view T) {
+// Stops once Limit characters show (an escape counts as one).
+std::u16string VisibleRtf(std::u16string_view T, size_t Limit = npos) {
   std::u16string Out;
+  Out.reserve(std::min(T.size(), Limit));
   int SkipDepth = 0, Depth = 0;
-  for (size_t I = 0; I < T.size();) {
+  size_t Shown = 0;
+  for (size_t I = 0; I < T.size() && Shown < Limit;) {
     const char16_t C = T[I];
     if (C == u'{') {
       ++Depth;
@@ -53,18 +58,21 @@ std::u16string VisibleRtf(std::u16string_view T) {
         if (J < T.size() && T[J] == u'-') ++J;
         while (J < T.size() && T[J] >= u'0' && T[J] <= u'9') ++J;
         if (J < T.size() && T[J] == u' ') ++J;
-        if (!SkipDepth && (Word == u"par" || Word == u"line" || Word == u"tab" || Word == u"cell"))
+        if (!SkipDepth &&
+            (Word == u"par" || Word == u"line" || Word == u"tab" || Word == u"cell")) {
           Out += u' ';
+          ++Shown;
+        }
         I = J;
       } else if (N == u'\'' && I + 3 < T.size()) {
-        if (!SkipDepth) Out.append(T.substr(I, 4));
+        if (!SkipDepth) Out.append(T.substr(I, 4)), ++Shown;
         I += 4;
       } else {
-        if (!SkipDepth) Out += N == u'~' ? u' ' : N;
+        if (!SkipDepth) Out += N == u'~' ? u' ' : N, ++Shown;
         I += 2;
       }
     } else {
-      if (!SkipDepth) Out += C;
+      if (!SkipDepth) Out += C, ++Shown;
       ++I;
     }
   }
@@ -97,20 +105,29 @@ TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
   tagtext::EscapeFieldPictures(T, FEscapes);
   for (size_t K = 0; K < FEscapes.size(); ++K) FEscapes[K] += 2 * K;
   size_t Out = 0, Segment = 0, Total = 0, Lines = 0;
+  size_t Picture = FindText(T, 0, kPictStart);
   for (size_t I = 0; I < T.size();) {
-    const char16_t C = T[I];
-    if (C == u'{' && std::u16string_view(T).substr(I, kPictStart.size()) == kPictStart) {
+    if (I == Picture) {
       const size_t End = tagtext::RtfGroupEnd(T, I);
       if (End == npos) Rep.RaiseTemplateError(teIncorrectTag, kPictStart);
       FSegments.emplace_back(Segment, Out);
-      std::copy(T.begin() + I, T.begin() + End, T.begin() + Out);
+      if (Out != I) std::memmove(T.data() + Out, T.data() + I, (End - I) * sizeof(char16_t));
       Out += End - I;
       Segment = Out;
       I = End;
+      Picture = FindText(T, I, kPictStart);
       continue;
     }
+    // The text up to the next line feed (or picture) moves up as it is.
+    const size_t Limit = Picture == npos ? T.size() : Picture;
+    size_t Lf = FindChar(T, I, u'\n');
+    if (Lf == npos || Lf > Limit) Lf = Limit;
+    if (Out != I) std::memmove(T.data() + Out, T.data() + I, (Lf - I) * sizeof(char16_t));
+    Out += Lf - I;
+    I = Lf;
+    if (I == Limit) continue;
     ++I;
-    if (C == u'\n' && Out > Segment && T[Out - 1] == u'\r') {
+    if (Out > Segment && T[Out - 1] == u'\r') {
       // A pair removed; a cascade ("\r\r\n\n") moves the place back, so later entries merge.
       --Out;
       Total += 2;
@@ -124,7 +141,7 @@ TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
       FDeletions.push_back({Out, Total, Lines});
       continue;
     }
-    T[Out++] = C;
+    T[Out++] = u'\n';
   }
   FSegments.emplace_back(Segment, Out);
   T.resize(Out);
@@ -134,10 +151,19 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
   while (true) {
     const bool Deletion = FNextDeletion < FDeletions.size() && FDeletions[FNextDeletion].Pos <= P;
     const size_t Stop = Deletion ? FDeletions[FNextDeletion].Pos : P;
-    for (; FCursor < Stop; ++FCursor) {
-      if (FText[FCursor] != u'\n') continue;
+    // The next line feed is remembered: a text without any is not searched again per place.
+    while (FCursor < Stop) {
+      if (FNextLf == npos || FNextLf < FCursor) {
+        FNextLf = FindChar(FText, FCursor, u'\n');
+        if (FNextLf == npos) FNextLf = FText.size();
+      }
+      if (FNextLf >= Stop) {
+        FCursor = Stop;
+        break;
+      }
       ++FLines;
-      FLastLf = (long long)(FCursor + FShift);
+      FLastLf = (long long)(FNextLf + FShift);
+      FCursor = FNextLf + 1;
     }
     if (!Deletion) break;
     const TDeletion& D = FDeletions[FNextDeletion++];
@@ -160,14 +186,28 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
 std::u16string TLintSource::Context(size_t Start, size_t End) const {
   const std::u16string_view T = FText;
   End = std::min(End, T.size());
-  const size_t From = Start > kContextReach ? Start - kContextReach : 0;
-  const size_t To = std::min(T.size(), End + kContextReach);
-  auto Visible = [&](std::u16string_view S) {
-    return FoldBlanks(FRtf ? FRep.DecodeRtfHexEscapes(VisibleRtf(S)) : std::u16string(S));
+  // Picture data is no visible text: the context stays within the tag's stretch.
+  auto Segment = std::upper_bound(FSegments.begin(), FSegments.end(), Start,
+                                  [](size_t P, const auto& S) { return P < S.second; });
+  const size_t Floor = Segment == FSegments.end() ? 0 : std::min(Segment->first, Start);
+  const size_t Ceiling =
+      Segment == FSegments.end() ? T.size() : std::max(std::min(Segment->second, T.size()), End);
+  auto Visible = [&](std::u16string_view S, size_t Limit) {
+    return FoldBlanks(FRtf ? FRep.DecodeRtfHexEscapes(VisibleRtf(S, Limit))
+                           : std::u16string(S.substr(0, Limit)));
   };
-  std::u16string Before = Visible(T.substr(From, Start - From));
-  std::u16string Tag = Visible(T.substr(Start, End - Start));
-  std::u16string After = Visible(T.substr(End, To - End));
+  // What follows is read until enough shows. What comes before is read from a stretch that
+  // grows until enough shows, so that a template with many problems is not read far around
+  // each; twice the text kept leaves room for the piece of a code a cut may show.
+  std::u16string Before;
+  for (size_t Reach = kContextStep;; Reach = std::min(Reach * 4, kContextReach)) {
+    const size_t From = Start - Floor > Reach ? Start - Reach : Floor;
+    Before = Visible(T.substr(From, Start - From), npos);
+    if (Before.size() >= 2 * kContextSide || Reach == kContextReach || From == Floor) break;
+  }
+  const std::u16string Tag = Visible(T.substr(Start, End - Start), npos);
+  std::u16string After =
+      Visible(T.substr(End, std::min(Ceiling, End + kContextReach) - End), 2 * kContextSide);
   if (Before.size() > kContextSide) Before.erase(0, Before.size() - kContextSide);
   if (After.size() > kContextSide) After.resize(kContextSide);
   return Trim(Before + Tag + After);

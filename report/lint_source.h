@@ -44,5 +44,6 @@ class TLintSource {
   // Locate's walk.
   size_t FCursor = 0, FShift = 0, FNextDeletion = 0, FDeletedLines = 0;
   size_t FEscapesBefore = 0, FEscapesBeforeLine = 0;
+  size_t FNextLf = std::u16string::npos;  // the next line feed once looked for
   long long FLines = 0, FLastLf = -1;
 };

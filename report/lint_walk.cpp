@@ -151,7 +151,13 @@ class TWalker {
     if (FRtf) {
       // The run's repair reads each tag after the line breaks went; so does the diagnosis here.
       FCodePage = tagtext::HexEscapeCodePage(FSource->Text());
-      FDiagnoses = tagtext::DiagnoseText(FSource->Text(), FCodePage);
+      // Stretch by stretch, so that the picture groups are not walked again.
+      const std::u16string_view Text = FSource->Text();
+      for (const auto& [Begin, End] : FSource->Segments())
+        for (TTagDiagnosis& D : tagtext::DiagnoseText(Text.substr(Begin, End - Begin), FCodePage)) {
+          D.Offset += Begin;
+          FDiagnoses.push_back(std::move(D));
+        }
     }
     FindDefinedNames();
     R.DS = FData;
@@ -175,11 +181,14 @@ class TWalker {
   // ---- The walk ----
 
   void FindDefinedNames() {
-    const std::u16string& T = FSource->Text();
-    for (size_t P = FindNoCase(T, u"defvar("); P != npos; P = FindNoCase(T, u"defvar(", P + 7)) {
+    const std::u16string_view T = FSource->Text();
+    // "(" is rare in a template, "d" is not: each "(" is looked at for the name before it.
+    for (size_t Open = FindChar(T, 0, u'('); Open != npos; Open = FindChar(T, Open + 1, u'(')) {
+      if (Open < 6 || !EqualsNoCase(T.substr(Open - 6, 6), u"defvar")) continue;
+      const size_t P = Open - 6;
       const size_t Comma = T.find_first_of(u",)", P + 7);
       if (Comma == npos || Comma - P > kMaxTagLength) continue;
-      FNames.insert(UpperCase(TrimView(std::u16string_view(T).substr(P + 7, Comma - P - 7))));
+      FNames.insert(UpperCase(TrimView(T.substr(P + 7, Comma - P - 7))));
     }
     for (const std::u16string& Line : R.Variables()) FNames.insert(UpperCase(LineName(Line)));
   }
@@ -274,7 +283,7 @@ class TWalker {
   TLintTag ReadCandidate(size_t P, size_t Q, std::u16string_view Content) const {
     std::u16string Clean(Content);
     if (FRtf) R.ExtractRtfCodes(Clean);
-    TLintTag Tag = Classify(Trim(R.DecodeRtfHexEscapes(Clean)));
+    TLintTag Tag = Classified(Trim(R.DecodeRtfHexEscapes(Clean)));
     Tag.Start = P;
     Tag.End = Q + 2;
     return Tag;
@@ -301,6 +310,15 @@ class TWalker {
       if (Tag.Unreadable) Tag.Text = Raw;
     }
     FSource->Locate(P, Tag.Line, Tag.Column);
+    return Tag;
+  }
+
+  // Classify, once per distinct text: templates repeat their tags.
+  TLintTag Classified(std::u16string Text) const {
+    const auto Known = FClassified.find(Text);
+    if (Known != FClassified.end()) return Known->second;
+    TLintTag Tag = Classify(std::move(Text));
+    FClassified.emplace(Tag.Text, Tag);
     return Tag;
   }
 
@@ -1115,6 +1133,7 @@ class TWalker {
   std::vector<TTagDiagnosis> FDiagnoses;
   size_t FNextDiagnosis = 0;
   std::set<std::u16string> FNames;  // variables and defvar names, upper case
+  mutable std::unordered_map<std::u16string, TLintTag> FClassified;  // by text
   size_t FTagCount = 0;
   std::map<size_t, TLintTag> FOpenTags;  // tags that later checks report on, by number
   std::vector<size_t> FIfs, FIifs;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "report/scan_text.h"
 #include "report/tag_text_shortcut.h"
 
 namespace tagtext {
@@ -497,7 +498,7 @@ TTagEnd FindTagEnd(std::u16string_view T, size_t Open, size_t MaxLength,
 std::vector<size_t> FieldPictureBackslashes(std::u16string_view T) {
   constexpr std::u16string_view kFldinst = u"{\\*\\fldinst";
   std::vector<size_t> Pairs;
-  for (size_t G = T.find(kFldinst); G != npos;) {
+  for (size_t G = FindText(T, 0, kFldinst); G != npos;) {
     const size_t E = RtfGroupEnd(T, G);
     if (E == npos) break;
     for (size_t I = G; I + 2 < E; ++I) {
@@ -511,7 +512,7 @@ std::vector<size_t> FieldPictureBackslashes(std::u16string_view T) {
         if (T[K] == u'\\' && T[K + 1] == u'\\') Pairs.push_back(K++);
       I = QEnd;
     }
-    G = T.find(kFldinst, E);
+    G = FindText(T, E, kFldinst);
   }
   return Pairs;
 }
