@@ -14,9 +14,10 @@ void DestroyReportEngine(DEZIDizezu2* Engine) {
 
 void ExtractFileTags(DEZIDizezu2& Engine, const std::u16string& File,
                      std::vector<std::u16string>* AllTags,
-                     std::vector<std::u16string>* SuspiciousTags, bool UseExtractInnerTags) {
+                     std::vector<std::u16string>* SuspiciousTags, bool UseExtractInnerTags,
+                     std::vector<std::u16string>* Reasons) {
   Engine.SetReportFile(File);
-  Engine.ExtractCheckTags(AllTags, SuspiciousTags, UseExtractInnerTags);
+  Engine.ExtractCheckTags(AllTags, SuspiciousTags, UseExtractInnerTags, Reasons);
 }
 
 std::vector<TLintProblem> LintFile(DEZIDizezu2& Engine, const std::u16string& File) {

@@ -245,14 +245,16 @@ void TMain::BuildControls() {
   tsSuspicious->setObjectName(QStringLiteral("tsSuspicious"));
   auto* Suspicious = new QVBoxLayout(tsSuspicious);
   Suspicious->setContentsMargins(2, 2, 2, 2);
-  vle = new QTableWidget(0, 2, tsSuspicious);
+  vle = new QTableWidget(0, 3, tsSuspicious);
   vle->setObjectName(QStringLiteral("vle"));
-  vle->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Tag")});
+  vle->setHorizontalHeaderLabels(
+      {QStringLiteral("File"), QStringLiteral("Tag"), QStringLiteral("Reason")});
   vle->setEditTriggers(QAbstractItemView::NoEditTriggers);
   vle->verticalHeader()->hide();
   vle->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   vle->horizontalHeader()->setStretchLastSection(true);
   vle->setColumnWidth(0, 200);
+  vle->setColumnWidth(1, 260);
   vle->horizontalHeader()->setStyleSheet(QStringLiteral(
       "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
       "stop:0 #ffffff, stop:1 #d6d6d6); border: none; border-right: 1px solid #a0a0a0; "
@@ -384,7 +386,10 @@ void TMain::CheckTags() {
   TProgressGuard Close;
   LoadProcFile();
   const QString File = tc->tabText(tc->currentIndex());
-  for (const std::u16string& Tag : sh->Strings()) AddGridRow(File.toStdU16String(), Tag);
+  const auto& Tags = sh->Strings();
+  for (size_t I = 0; I < Tags.size(); ++I)
+    AddGridRow(File.toStdU16String(), Tags[I],
+               I < SuspiciousReasons.size() ? SuspiciousReasons[I] : std::u16string());
 }
 
 void TMain::LoadProcFile() {
@@ -398,7 +403,7 @@ void TMain::LoadProcFile() {
   L.resize(size_t(tc->count()));
   L.back() = std::make_unique<TStrings>();
   ExtractFileTags(*RTFRep, FReportFile, L.back().get(), &sh->Strings(),
-                  chExtractInnerTags->isChecked());
+                  chExtractInnerTags->isChecked(), &SuspiciousReasons);
   AddProblemRows(FileNameOnly(FReportFile), LintFile(*RTFRep, FReportFile));
 }
 
@@ -427,11 +432,13 @@ void TMain::FreeAll() {
   lbProblemContext->clear();
 }
 
-void TMain::AddGridRow(const std::u16string& File, const std::u16string& Tag) {
+void TMain::AddGridRow(const std::u16string& File, const std::u16string& Tag,
+                       const std::u16string& Reason) {
   const int Row = vle->rowCount();
   vle->insertRow(Row);
   vle->setItem(Row, 0, new QTableWidgetItem(Q(File)));
   vle->setItem(Row, 1, new QTableWidgetItem(Q(Tag)));
+  vle->setItem(Row, 2, new QTableWidgetItem(Q(Reason)));
 }
 
 void TMain::AddProblemRows(const std::u16string& File, const std::vector<TLintProblem>& Problems) {
@@ -463,6 +470,13 @@ std::vector<std::pair<std::u16string, std::u16string>> TMain::GridRows() const {
     Rows.emplace_back(vle->item(R, 0)->text().toStdU16String(),
                       vle->item(R, 1)->text().toStdU16String());
   return Rows;
+}
+
+std::vector<std::u16string> TMain::GridReasons() const {
+  std::vector<std::u16string> Reasons;
+  for (int R = 0; R < vle->rowCount(); ++R)
+    Reasons.push_back(vle->item(R, 2)->text().toStdU16String());
+  return Reasons;
 }
 
 void TMain::FormClose() {

@@ -91,6 +91,8 @@ class TMain : public QWidget {
   std::u16string FReportFile;
   // One tag list per file tab, in tab order.
   std::vector<std::unique_ptr<TStrings>> L;
+  // Beside sh's suspicious tags of the file being checked: why each one is suspicious.
+  std::vector<std::u16string> SuspiciousReasons;
 
   // Handlers. Each Click handler shows a failure in the error box; the methods below them
   // let exceptions pass to their caller.
@@ -119,6 +121,8 @@ class TMain : public QWidget {
 
   // Grid rows as (file, tag) pairs, for the program's own checks and tests.
   std::vector<std::pair<std::u16string, std::u16string>> GridRows() const;
+  // The grid's third column, row by row: why each tag is suspicious.
+  std::vector<std::u16string> GridReasons() const;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -127,7 +131,8 @@ class TMain : public QWidget {
   void BuildControls();
   void FormClose();
   void SetFileAreaEnabled(bool Enabled);
-  void AddGridRow(const std::u16string& File, const std::u16string& Tag);
+  void AddGridRow(const std::u16string& File, const std::u16string& Tag,
+                  const std::u16string& Reason = {});
   void AddProblemRows(const std::u16string& File, const std::vector<TLintProblem>& Problems);
   // Runs Body; an exception is shown in the error box with the application title.
   template <class F>

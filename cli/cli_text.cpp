@@ -1,5 +1,8 @@
 #include "cli/cli_text.h"
 
+#include <CLI/CLI.hpp>
+
+#include "platform/codepage.h"
 #include "platform/utf.h"
 
 std::string MessageLines(const std::u16string& Message) {
@@ -13,4 +16,16 @@ std::string MessageLines(const std::u16string& Message) {
     }
   }
   return ToUtf8(Out);
+}
+
+void AddCodePageOption(CLI::App& Cmd, int& CodePage) {
+  Cmd.add_option("--codepage", CodePage,
+                 "Windows code page of the files (default: from the locale, else 1252)")
+      ->check([](const std::string& V) -> std::string {
+        try {
+          return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
+        } catch (const std::exception&) {
+          return "not a code page number: " + V;
+        }
+      });
 }

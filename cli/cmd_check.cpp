@@ -140,15 +140,7 @@ void Setup(CLI::App& Root, int& ExitCode) {
       ->check(CLI::IsMember({"auto", "rtf", "text"}));
   Cmd->add_option("--max-input-size", O->MaxInputSize,
                   "Refuse a template larger than BYTES (default 1 GiB)");
-  Cmd->add_option("--codepage", O->CodePage,
-                  "Windows code page the files are read with (default: from the locale, else 1252)")
-      ->check([](const std::string& V) -> std::string {
-        try {
-          return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
-        } catch (const std::exception&) {
-          return "not a code page number: " + V;
-        }
-      });
+  AddCodePageOption(*Cmd, O->CodePage);
   Cmd->add_option("FILE", O->Files, "Template files, checked in order")->required();
   Cmd->callback([O, &ExitCode] { ExitCode = RunCheck(*O); });
 }

@@ -42,15 +42,7 @@ void Setup(CLI::App& Root, int& ExitCode) {
       "failure with exit status 2, else exits 0.");
   Cmd->add_flag("--backup", O->Backup,
                 "Copy each file to the same name with the extension .bup first");
-  Cmd->add_option("--codepage", O->CodePage,
-                  "Windows code page of the files (default: from the locale, else 1252)")
-      ->check([](const std::string& V) -> std::string {
-        try {
-          return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
-        } catch (const std::exception&) {
-          return "not a code page number: " + V;
-        }
-      });
+  AddCodePageOption(*Cmd, O->CodePage);
   Cmd->add_option("FILE", O->Files, "RTF files, processed in order")->required();
   Cmd->callback([O, &ExitCode] { ExitCode = RunClear(*O); });
 }

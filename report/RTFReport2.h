@@ -151,7 +151,8 @@ class DEZIDizezu2 {
   std::array<TDataSet*, 26> DS{};
   std::array<bool, 26> DS_eof{};
   std::array<std::vector<uint8_t>, 26> DS_Bookmarks;
-  TStrings* FTagList = nullptr;  // not owned
+  TStrings* FTagList = nullptr;     // not owned
+  TStrings* FTagReasons = nullptr;  // not owned; beside FTagList, why each tag is suspicious
   std::vector<std::unique_ptr<TCalcField>> LCalcField;
   TCalcField* cf = nullptr;  // not owned
   std::u16string RepStr;
@@ -280,6 +281,11 @@ class DEZIDizezu2 {
   // an RTF template before AllTags is cleared; for a text template after the tags before the
   // faulty group were added).
   void ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags, bool UseExtractInnerTags);
+  // As above; SuspiciousReasons (when given with both lists) gets, beside each suspicious tag,
+  // why it is one: what a word processor did to it and that extracting inner tags repairs it,
+  // or why it cannot be repaired; empty where no reading of the tag explains it.
+  void ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags, bool UseExtractInnerTags,
+                        TStrings* SuspiciousReasons);
   // Reads ReportFile and returns, in document order, each tag of an RTF template that a word
   // processor damaged (what split it, where it stands, whether it can be repaired and why
   // not); empty for a text template. Throws as ExtractCheckTags does.

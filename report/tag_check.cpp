@@ -6,12 +6,17 @@ void DEZIDizezu2::CollectTagsExtracting(void* Data, DEZIDizezu2* Sender, std::u1
   Sender->CollectTagsInPlace(Stretch, true, Data ? *static_cast<const int*>(Data) : 0);
 }
 
-void DEZIDizezu2::CollectTagsPlain(void*, DEZIDizezu2* Sender, std::u16string& Stretch) {
-  Sender->CollectTagsInPlace(Stretch, false);
+void DEZIDizezu2::CollectTagsPlain(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch) {
+  Sender->CollectTagsInPlace(Stretch, false, Data ? *static_cast<const int*>(Data) : 0);
 }
 
 void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
                                    bool UseExtractInnerTags) {
+  ExtractCheckTags(AllTags, SuspiciousTags, UseExtractInnerTags, nullptr);
+}
+
+void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
+                                   bool UseExtractInnerTags, TStrings* SuspiciousReasons) {
   DetectTemplateKind();
   ReadTemplateText();
   if (!FTxtTemplate) {
@@ -20,11 +25,25 @@ void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
   }
   FTagList = AllTags;
   if (AllTags) AllTags->clear();
+  TStrings Reasons;
+  const bool WithReasons = AllTags && SuspiciousTags && SuspiciousReasons;
+  FTagReasons = WithReasons ? &Reasons : nullptr;
   int CodePage = tagtext::HexEscapeCodePage(RepStr);
-  ForEachTextSegment(RepStr, UseExtractInnerTags ? CollectTagsExtracting : CollectTagsPlain,
-                     &CodePage);
+  try {
+    ForEachTextSegment(RepStr, UseExtractInnerTags ? CollectTagsExtracting : CollectTagsPlain,
+                       &CodePage);
+  } catch (...) {
+    FTagReasons = nullptr;
+    throw;
+  }
+  FTagReasons = nullptr;
   std::u16string().swap(RepStr);  // release the memory of a large template
   if (AllTags && SuspiciousTags) ExtractSuspicious(*AllTags, *SuspiciousTags);
+  if (!WithReasons) return;
+  SuspiciousReasons->clear();
+  for (size_t I = 0; I < AllTags->size(); ++I)
+    if ((*AllTags)[I].find_first_of(u"\\{}") != std::u16string::npos)
+      SuspiciousReasons->push_back(I < Reasons.size() ? Reasons[I] : std::u16string());
 }
 
 void DEZIDizezu2::ExtractSuspicious(const TStrings& AllTags, TStrings& SuspiciousTags) {

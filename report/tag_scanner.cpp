@@ -149,6 +149,21 @@ void engine::RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int C
 
 namespace {
 
+// Why the check lists a tag as suspicious, for the window's grid: the damage a reading finds
+// and, without extraction, that extraction repairs it; or why it cannot be repaired.
+std::u16string SuspicionReason(std::u16string_view Raw, int CodePage, bool Extracted) {
+  if (!tagtext::MayNeedReading(Raw)) return {};
+  const tagtext::TTagReading R = tagtext::ReadTagText(Raw, CodePage);
+  if (!R.Repairable) return u"cannot be repaired: " + R.Reason;
+  if (Extracted || !R.Kinds) return {};
+  std::u16string Out;
+  for (const std::string& Name : tagtext::DamageNames(R.Kinds)) {
+    if (!Out.empty()) Out += u", ";
+    Out.append(Name.begin(), Name.end());
+  }
+  return Out + u"; extracting inner tags repairs it";
+}
+
 // Collect mode over Len units at Data, rewritten in place; returns the new length (a repaired
 // tag can only shrink: every character of its text came from at least one raw unit).
 size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract, int CodePage) {
@@ -186,6 +201,9 @@ size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract,
       if (Extract) Codes = Rep.ExtractRtfCodes(Content);
     }
     if (Rep.FTagList) Rep.FTagList->push_back(Content);
+    if (Rep.FTagReasons)
+      Rep.FTagReasons->push_back(Rep.FTxtTemplate ? std::u16string()
+                                                  : SuspicionReason(Raw, CodePage, Read));
     if (!Codes.empty() || Content.size() != Raw.size()) {
       // Codes, "\\", the content and "\\" replace the old tag; never longer than it.
       if (W != Copied) std::memmove(Data + W, Data + Copied, (P - Copied) * sizeof(char16_t));

@@ -100,7 +100,8 @@ unsigned DestinationKind(std::u16string_view Word) {
 
 class TReader {
  public:
-  TReader(std::u16string_view Raw, int CodePage) : R(Raw), CodePage(CodePage) {}
+  TReader(std::u16string_view Raw, int CodePage, bool KeepTyped)
+      : R(Raw), CodePage(CodePage), KeepTyped(KeepTyped) {}
 
   TTagReading Read() {
     size_t I = 0;
@@ -114,6 +115,7 @@ class TReader {
  private:
   std::u16string_view R;
   int CodePage;
+  bool KeepTyped;
   TTagReading Out;
   std::vector<TGroupState> Stack;
   TGroupState Cur;
@@ -138,6 +140,7 @@ class TReader {
   // a deleted run goes; its group and revision words stay.
   void Emit(char16_t C, std::u16string_view) {
     if (Cur.Deleted) return;
+    if (KeepTyped) Out.Typed += C;
     const char16_t T = AsTyped(C);
     if (T != C) Out.Kinds |= dmOther;
     if (T) Out.Text += T;
@@ -374,8 +377,8 @@ std::vector<std::string> DamageNames(unsigned Kinds) {
   return Names;
 }
 
-TTagReading ReadTagText(std::u16string_view Raw, int CodePage) {
-  return TReader(Raw, CodePage).Read();
+TTagReading ReadTagText(std::u16string_view Raw, int CodePage, bool KeepTyped) {
+  return TReader(Raw, CodePage, KeepTyped).Read();
 }
 
 bool MayNeedReading(std::u16string_view Raw) {

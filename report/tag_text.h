@@ -38,12 +38,15 @@ struct TTagReading {
   unsigned Kinds = 0;      // TDamage bits
   bool Repairable = true;
   std::u16string Reason;  // why the tag cannot be repaired; empty when it can
+  // With KeepTyped: the characters as the author typed them, before the language reads
+  // blanks, quotes and invisible marks; what a rewritten file shows.
+  std::u16string Typed;
 };
 
 // Reads Raw, the text between a tag's delimiters in an RTF template. Hex escapes are bytes of
 // CodePage (a Windows code page). Never throws for bad input: what cannot be read makes the
 // reading unrepairable with a reason.
-TTagReading ReadTagText(std::u16string_view Raw, int CodePage);
+TTagReading ReadTagText(std::u16string_view Raw, int CodePage, bool KeepTyped = false);
 
 // Whether Raw can hold anything ReadTagText would change (a backslash, a brace, CR or LF, or a
 // character the language reads differently); false means Raw is the tag's text as it stands.

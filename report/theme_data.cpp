@@ -5,19 +5,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/exception.h"
 #include "platform/files.h"
-#include "platform/utf.h"
+#include "report/template_rewrite.h"
 
 namespace {
 
 constexpr std::string_view kMarker = "{\\*\\themedata";
-constexpr std::u16string_view kCannotOpenFile = u"Cannot open file \"%s\".";
-constexpr std::u16string_view kFileNotExist = u"File not exist (probably).";
-constexpr std::u16string_view kErrorSaving = u"Error during saving file \"%s\".";
-constexpr std::u16string_view kNoAccess =
-    u"You do not have access rights, target directory does not exist or target file is "
-    u"already opened in other application.";
 
 }  // namespace
 
@@ -30,18 +23,12 @@ std::u16string ThemeDataBackupPath(const std::u16string& Path) {
 }
 
 bool ClearThemeData(const std::u16string& Path, bool Backup) {
-  if (Backup) CopyFileReplace(Path, ThemeDataBackupPath(Path));
-  std::string Reason;
-  std::optional<std::string> Bytes = ReadWholeFile(Path, TInputKind::Template, &Reason);
-  if (!Bytes)
-    throw Exception(FormatMessageS(kCannotOpenFile, Path) + u"\r" + std::u16string(kFileNotExist) +
-                    u"\r" + FromUtf8(Reason));
-  const size_t At = Bytes->find(kMarker);
+  if (Backup) CopyFileReplace(Path, ThemeDataBackupPath(Path));  // a failed copy is ignored
+  std::string Bytes = ReadTemplateBytes(Path);
+  const size_t At = Bytes.find(kMarker);
   if (At == std::string::npos) return false;
-  Bytes->resize(At);
-  *Bytes += '}';
-  if (!WriteFileAtomic(Path, *Bytes, &Reason))
-    throw Exception(FormatMessageS(kErrorSaving, Path) + u"\r" + std::u16string(kNoAccess) + u"\r" +
-                    FromUtf8(Reason));
+  Bytes.resize(At);
+  Bytes += '}';
+  ReplaceTemplateBytes(Path, Bytes);
   return true;
 }

@@ -12,7 +12,7 @@ _tagsift_cli() {
     cword=$COMP_CWORD
   fi
 
-  local commands="check clear-themedata render numtotext lint fields"
+  local commands="check clear-themedata repair render numtotext lint fields"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case " $commands " in
@@ -61,6 +61,7 @@ _tagsift_cli() {
         --codepage"
       ;;
     clear-themedata) options="-h --help --backup --codepage" ;;
+    repair) options="-h --help --backup --dry-run --codepage" ;;
     render)
       options="-h --help -o --output --csv --json --db --query --var --template-format --codepage
         --txt-codepage --default-charset --locale --default-date-format --default-time-format

@@ -196,6 +196,29 @@ class TMainWindowTest : public QObject {
     QCOMPARE(Rows(*Main).size(), Suspicious ? 1 : 0);
   }
 
+  // The third column says why a tag is suspicious: what extraction would repair, and what no
+  // reading can.
+  void SuspiciousGridSaysWhy_data() {
+    QTest::addColumn<bool>("Inner");
+    QTest::addColumn<QStringList>("Reasons");
+    QTest::newRow("without extraction")
+        << false
+        << QStringList({"run-split; extracting inner tags repairs it",
+                        "cannot be repaired: a table-cell boundary inside the tag"});
+    QTest::newRow("with extraction")
+        << true << QStringList({"cannot be repaired: a table-cell boundary inside the tag"});
+  }
+  void SuspiciousGridSaysWhy() {
+    QFETCH(bool, Inner);
+    QFETCH(QStringList, Reasons);
+    Main->chExtractInnerTags->setChecked(Inner);
+    Main->lb->addItem(Write("cell.rtf", "{\\rtf1 \\\\na{\\b me}\\\\ \\\\a}{b\\cell\\\\}"));
+    QTest::mouseClick(Main->btCheckAll, Qt::LeftButton);
+    QStringList Got;
+    for (const std::u16string& R : Main->GridReasons()) Got << QString::fromStdU16String(R);
+    QCOMPARE(Got, Reasons);
+  }
+
   void CheckAlsoListsLintProblemsWithTheirContext() {
     const QString Problems =
         Write("problems.txt", "Dear \\\\Compnay\\\\, thanks for your order.\n\\\\scan(A)\\\\\n");

@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,4 +164,124 @@ TEST_F(WordProcessorCli, WordPadFileLosesNoTextInTheCleanUp) {
   const std::string Before = Slurp(Dir / "before.txt"), After = Slurp(Dir / "after.txt");
   EXPECT_FALSE(Before.empty());
   EXPECT_EQ(After, Before);
+}
+
+namespace {
+
+// The text a report shows, roughly: groups and control words gone, escapes kept as written.
+// Enough to see a word gained or lost; formatting codes that moved do not count.
+std::string VisibleText(const std::string& Rtf) {
+  std::string Out;
+  for (size_t I = 0; I < Rtf.size();) {
+    const char C = Rtf[I];
+    if (C == '{' || C == '}' || C == '\r' || C == '\n') {
+      ++I;
+    } else if (C == '\\' && I + 1 < Rtf.size() &&
+               std::isalpha(static_cast<unsigned char>(Rtf[I + 1]))) {
+      ++I;
+      while (I < Rtf.size() && std::isalpha(static_cast<unsigned char>(Rtf[I]))) ++I;
+      if (I < Rtf.size() && Rtf[I] == '-') ++I;
+      while (I < Rtf.size() && std::isdigit(static_cast<unsigned char>(Rtf[I]))) ++I;
+      if (I < Rtf.size() && Rtf[I] == ' ') ++I;
+    } else {
+      Out += C;
+      ++I;
+    }
+  }
+  return Out;
+}
+
+}  // namespace
+
+TEST_F(WordProcessorCli, RepairRewritesTagsAndSaysWhatItDid) {
+  const std::string Damaged =
+      "{\\rtf1\\ansi \\\\Inv.Pr}{\\b ice\\\\ {\\*\\bkmkstart m}\\\\Inv.{\\*\\bkmkend m}No\\\\}";
+  const fs::path T = Write("t.rtf", Damaged);
+  const fs::path Clean = Write("clean.rtf", "{\\rtf1 \\\\Inv.No\\\\}");
+  const fs::path Cell = Write("cell.rtf", "{\\rtf1 \\\\a\\cell b\\\\}");
+  const std::string Cli = Quote(TAGSIFT_CLI);
+  const std::string Vars = " --var Inv.Price=12 --var Inv.No=7";
+  std::string Out;
+  ASSERT_EQ(
+      Shell(Cli + " render " + Quote(T.string()) + " -o " + Quote((Dir / "a").string()) + Vars,
+            Out),
+      0)
+      << Out;
+
+  Out.clear();
+  EXPECT_EQ(Shell(Cli + " repair --dry-run " + Quote(T.string()), Out), 0) << Out;
+  EXPECT_EQ(Out, "would repair: " + T.string() + " (2 tags)\n");
+  EXPECT_EQ(Slurp(T), Damaged);
+
+  Out.clear();
+  EXPECT_EQ(Shell(Cli + " repair --backup " + Quote(T.string()) + " " + Quote(Clean.string()), Out),
+            0)
+      << Out;
+  EXPECT_EQ(Out, "repaired: " + T.string() + " (2 tags)\nunchanged: " + Clean.string() + "\n");
+  EXPECT_EQ(Slurp(Dir / "t.bup"), Damaged);
+  EXPECT_EQ(
+      Slurp(T),
+      "{\\rtf1\\ansi }{\\b \\\\Inv.Price\\\\ {\\*\\bkmkstart m}{\\*\\bkmkend m}\\\\Inv.No\\\\}");
+  Out.clear();
+  ASSERT_EQ(
+      Shell(Cli + " render " + Quote(T.string()) + " -o " + Quote((Dir / "b").string()) + Vars,
+            Out),
+      0)
+      << Out;
+  EXPECT_EQ(Slurp(Dir / "b"), Slurp(Dir / "a"));
+
+  Out.clear();
+  EXPECT_EQ(Shell(Cli + " repair " + Quote(Cell.string()), Out), 1) << Out;
+  EXPECT_EQ(Out, "unchanged: " + Cell.string() + "\nleft: " + Cell.string() +
+                     ":1:8: \"a\\cell b\": a table-cell boundary inside the tag\n");
+  Out.clear();
+  EXPECT_EQ(
+      Shell(Cli + " repair " + Quote((Dir / "missing.rtf").string()) + " " + Quote(Clean.string()),
+            Out),
+      2);
+  EXPECT_NE(Out.find("Cannot open file"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("unchanged: " + Clean.string()), std::string::npos) << "the rest goes on";
+}
+
+// Every corpus template, repaired, renders a report with the same text as the original; a
+// second repair finds nothing to do.
+TEST(WordProcessorCorpus, RepairedCasesRenderTheSameText) {
+  const fs::path Cases = kTemplates / "cases.tsv";
+  if (!fs::exists(Cases)) GTEST_SKIP() << "corpus not present: " << Cases;
+  const fs::path Dir = fs::temp_directory_path() / ("tagsift_wp_rep_" + std::to_string(::getpid()));
+  fs::remove_all(Dir);
+  fs::create_directories(Dir);
+  std::ifstream In(Cases);
+  int Repaired = 0;
+  for (std::string Line; std::getline(In, Line);) {
+    if (Line.empty() || Line[0] == '#') continue;
+    const size_t Tab1 = Line.find('\t'), Tab2 = Line.find('\t', Tab1 + 1);
+    const std::string Template = Line.substr(0, Tab1);
+    const std::string Args = Line.substr(Tab1 + 1, Tab2 - Tab1 - 1);
+    const fs::path Copy = Dir / Template;
+    fs::copy_file(kTemplates / Template, Copy, fs::copy_options::overwrite_existing);
+    std::string Log;
+    const std::string Cli = Quote(TAGSIFT_CLI);
+    // Code pages as the case renders with them (its arguments name one).
+    const size_t Cp = Args.find("--codepage ");
+    const std::string CodePage = Cp == std::string::npos ? "" : Args.substr(Cp, 16);
+    EXPECT_LE(Shell(Cli + " repair " + CodePage + " " + Quote(Copy.string()), Log), 1) << Log;
+    if (Log.rfind("repaired: ", 0) == 0) ++Repaired;
+    Log.clear();
+    EXPECT_EQ(Shell(Cli + " repair " + CodePage + " " + Quote(Copy.string()), Log) & ~1, 0);
+    EXPECT_EQ(Log.rfind("unchanged: ", 0), 0u) << Template << ": " << Log;
+    for (const auto& [Name, Source] :
+         {std::pair{"a", kTemplates / Template}, std::pair{"b", Copy}}) {
+      Log.clear();
+      EXPECT_EQ(
+          Shell("cd " + Quote(kTemplates.string()) + " && " + Cli + " render " +
+                    Quote(Source.string()) + " -o " + Quote((Dir / Name).string()) + " " + Args,
+                Log),
+          0)
+          << Template << ": " << Log;
+    }
+    EXPECT_EQ(VisibleText(Slurp(Dir / "b")), VisibleText(Slurp(Dir / "a"))) << Template;
+  }
+  fs::remove_all(Dir);
+  EXPECT_GT(Repaired, 20);
 }
