@@ -18,7 +18,8 @@ constexpr std::u16string_view kPictStart = u"{\\pict";
 constexpr size_t kContextSide = 20;
 // How far around a place the visible text is looked for: RTF holds many codes per letter.
 constexpr size_t kContextReach = 600;
-constexpr size_t kContextStep = 120;
+constexpr size_t kContextStep = 80;
+constexpr size_t kContextMargin = 10;
 
 bool IsAsciiLetter(char16_t C) {
   return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
@@ -193,21 +194,24 @@ std::u16string TLintSource::Context(size_t Start, size_t End) const {
   const size_t Ceiling =
       Segment == FSegments.end() ? T.size() : std::max(std::min(Segment->second, T.size()), End);
   auto Visible = [&](std::u16string_view S, size_t Limit) {
-    return FoldBlanks(FRtf ? FRep.DecodeRtfHexEscapes(VisibleRtf(S, Limit))
-                           : std::u16string(S.substr(0, Limit)));
+    if (!FRtf) return FoldBlanks(S.substr(0, Limit));
+    std::u16string V = VisibleRtf(S, Limit);
+    // Without a backslash there is no escape to decode.
+    return FoldBlanks(V.find(u'\\') == npos ? V : FRep.DecodeRtfHexEscapes(V));
   };
   // What follows is read until enough shows. What comes before is read from a stretch that
   // grows until enough shows, so that a template with many problems is not read far around
-  // each; twice the text kept leaves room for the piece of a code a cut may show.
+  // each; the margin leaves room for the piece of a code a cut may show.
   std::u16string Before;
   for (size_t Reach = kContextStep;; Reach = std::min(Reach * 4, kContextReach)) {
     const size_t From = Start - Floor > Reach ? Start - Reach : Floor;
     Before = Visible(T.substr(From, Start - From), npos);
-    if (Before.size() >= 2 * kContextSide || Reach == kContextReach || From == Floor) break;
+    if (Before.size() >= kContextSide + kContextMargin || Reach == kContextReach || From == Floor)
+      break;
   }
   const std::u16string Tag = Visible(T.substr(Start, End - Start), npos);
-  std::u16string After =
-      Visible(T.substr(End, std::min(Ceiling, End + kContextReach) - End), 2 * kContextSide);
+  std::u16string After = Visible(T.substr(End, std::min(Ceiling, End + kContextReach) - End),
+                                 kContextSide + kContextMargin);
   if (Before.size() > kContextSide) Before.erase(0, Before.size() - kContextSide);
   if (After.size() > kContextSide) After.resize(kContextSide);
   return Trim(Before + Tag + After);

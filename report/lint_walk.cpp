@@ -148,17 +148,8 @@ class TWalker {
     R.RepStr.clear();
     FRtf = !R.FTxtTemplate;
     FSource.emplace(R, std::move(Text), FRtf);
-    if (FRtf) {
-      // The run's repair reads each tag after the line breaks went; so does the diagnosis here.
-      FCodePage = tagtext::HexEscapeCodePage(FSource->Text());
-      // Stretch by stretch, so that the picture groups are not walked again.
-      const std::u16string_view Text = FSource->Text();
-      for (const auto& [Begin, End] : FSource->Segments())
-        for (TTagDiagnosis& D : tagtext::DiagnoseText(Text.substr(Begin, End - Begin), FCodePage)) {
-          D.Offset += Begin;
-          FDiagnoses.push_back(std::move(D));
-        }
-    }
+    // The run's repair reads each tag after the line breaks went; so does the diagnosis here.
+    if (FRtf) FCodePage = tagtext::HexEscapeCodePage(FSource->Text());
     FindDefinedNames();
     R.DS = FData;
     try {
@@ -293,20 +284,15 @@ class TWalker {
   // what a word processor did to it.
   TLintTag ReadTag(size_t P, size_t Q, std::u16string_view Raw) {
     std::u16string Content(Raw), Codes;
-    const TTagDiagnosis* Damage = nullptr;
-    if (FRtf) {
-      RepairRtfTag(R, Raw, FCodePage, Codes, Content);
-      while (FNextDiagnosis < FDiagnoses.size() && FDiagnoses[FNextDiagnosis].Offset < P)
-        ++FNextDiagnosis;
-      if (FNextDiagnosis < FDiagnoses.size() && FDiagnoses[FNextDiagnosis].Offset == P)
-        Damage = &FDiagnoses[FNextDiagnosis];
-    }
+    tagtext::TTagReading Reading;
+    const bool Damaged = FRtf && tagtext::Damaged(Raw, FCodePage, Reading);
+    if (FRtf) RepairRtfTag(R, Raw, FCodePage, Codes, Content);
     TLintTag Tag = ReadCandidate(P, Q, Content);
     Tag.PassedOver = PassedOver(Content);
-    if (Damage) {
-      Tag.Damage = Damage->Kinds;
-      Tag.Unreadable = !Damage->Repairable;
-      Tag.Reason = Damage->Reason;
+    if (Damaged) {
+      Tag.Damage = Reading.Kinds;
+      Tag.Unreadable = !Reading.Repairable;
+      Tag.Reason = Reading.Reason;
       if (Tag.Unreadable) Tag.Text = Raw;
     }
     FSource->Locate(P, Tag.Line, Tag.Column);
@@ -1129,9 +1115,7 @@ class TWalker {
   bool FListsAll = false;
   std::array<TDataSet*, 26> FData{};
   std::optional<TLintSource> FSource;
-  int FCodePage = 0;  // of the RTF template's hex escapes
-  std::vector<TTagDiagnosis> FDiagnoses;
-  size_t FNextDiagnosis = 0;
+  int FCodePage = 0;                // of the RTF template's hex escapes
   std::set<std::u16string> FNames;  // variables and defvar names, upper case
   mutable std::unordered_map<std::u16string, TLintTag> FClassified;  // by text
   size_t FTagCount = 0;

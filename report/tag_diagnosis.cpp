@@ -56,9 +56,8 @@ void DiagnoseStretch(std::u16string_view Text, size_t Begin, size_t End, int Cod
       Pos = P + 2;
       continue;
     }
-    if (!MayNeedReading(Raw)) continue;
-    TTagReading R = ReadTagText(Raw, CodePage);
-    if (R.Kinds == 0 && R.Repairable) continue;
+    TTagReading R;
+    if (!Damaged(Raw, CodePage, R)) continue;
     TTagDiagnosis D;
     D.Tag = R.Repairable ? std::move(R.Text) : std::u16string(Raw);
     D.Kinds = R.Kinds;
@@ -72,6 +71,12 @@ void DiagnoseStretch(std::u16string_view Text, size_t Begin, size_t End, int Cod
 }
 
 }  // namespace
+
+bool Damaged(std::u16string_view Raw, int CodePage, TTagReading& Reading) {
+  if (!MayNeedReading(Raw)) return false;
+  Reading = ReadTagText(Raw, CodePage);
+  return Reading.Kinds != 0 || !Reading.Repairable;
+}
 
 int HexEscapeCodePage(std::u16string_view Text) {
   const int Declared = DocumentCodePage(Text);

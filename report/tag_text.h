@@ -105,6 +105,9 @@ struct TTagDiagnosis {
 };
 
 namespace tagtext {
+// Whether the tag whose raw text is Raw was damaged (its reading, in Reading, finds something
+// or cannot repair it); the diagnosis of one tag.
+bool Damaged(std::u16string_view Raw, int CodePage, TTagReading& Reading);
 // Every tag of an RTF template's text (outside picture groups) whose reading finds damage.
 std::vector<TTagDiagnosis> DiagnoseText(std::u16string_view Text, int CodePage);
 // What a render warns about: each tag it cannot repair and each it read by an assumption
