@@ -288,7 +288,8 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
 }
 
 struct TPreparedQuery::TImpl {
-  TImpl(const std::u16string& Path, const std::string& Sql) : Query(Path, Sql, kDefaultQueryTimeout) {}
+  TImpl(const std::u16string& Path, const std::string& Sql)
+      : Query(Path, Sql, kDefaultQueryTimeout) {}
   TSqliteQuery Query;
   std::u16string Name;
 };

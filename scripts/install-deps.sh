@@ -18,6 +18,8 @@ if [ "${1:-}" = "--test" ]; then
   PACKAGES+=(slurm-wlm munge)
   # The desktop entry, metainfo and shell completion checked with their own tools.
   PACKAGES+=(desktop-file-utils appstream bash-completion zsh groff-base)
+  # The house rules CI checks: formatting and clang-tidy.
+  PACKAGES+=(clang-format clang-tidy)
 fi
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=(gnuplot-nox)
