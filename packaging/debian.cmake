@@ -36,29 +36,30 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_GUI_PACKAGE_SECTION text)
 set(CPACK_COMPONENT_GUI_DESCRIPTION "checker of RTF report templates (desktop program)
- Tagsift lists the report tags a template holds, exactly as the report engine
- reads them, and flags the tags that a word processor split with formatting
- codes. It also strips the theme-data block that word processors append to RTF
- files. Drop template files on its window or add them with Ctrl+O.")
+Tagsift lists the report tags a template holds, exactly as the report engine
+reads them, and flags the tags that a word processor split with formatting
+codes. It also strips the theme-data block that word processors append to RTF
+files. Drop template files on its window or add them with Ctrl+O.")
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION text)
 set(CPACK_COMPONENT_CLI_DESCRIPTION "checker and renderer of RTF report templates (command line)
- tagsift-cli checks report templates for broken tags, strips theme data, spells
- numbers out in words, and fills templates with data from CSV, JSON or SQLite
- into finished RTF or text reports. For scripts and continuous integration.")
+tagsift-cli checks report templates for broken tags, strips theme data, spells
+numbers out in words, and fills templates with data from CSV, JSON or SQLite
+into finished RTF or text reports. For scripts and continuous integration.")
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+# A shlibs file for the library package (only packages with a shared library get one).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 # The linker cache learns of the library through dpkg's trigger.
 set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/debian/triggers)
 set(CPACK_COMPONENT_LIB_DESCRIPTION "report engine filling RTF and text templates (library)
- The Tagsift report engine fills RTF and plain-text templates with data:
- repeated sections, conditions, formatted values, totals, pictures, barcodes
- and amounts in words. This package holds the shared library.")
+The Tagsift report engine fills RTF and plain-text templates with data:
+repeated sections, conditions, formatted values, totals, pictures, barcodes
+and amounts in words. This package holds the shared library.")
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DEPENDS lib)
 set(CPACK_COMPONENT_DEV_DESCRIPTION "report engine filling RTF and text templates (development files)
- The Tagsift report engine fills RTF and plain-text templates with data.
- This package holds the headers, the CMake package (find_package(Tagsift),
- target Tagsift::rtfreport), the pkg-config file rtfreport.pc and an example
- program.")
+The Tagsift report engine fills RTF and plain-text templates with data.
+This package holds the headers, the CMake package (find_package(Tagsift),
+target Tagsift::rtfreport), the pkg-config file rtfreport.pc and an example
+program.")
 include(CPack)
