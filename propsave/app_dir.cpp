@@ -62,11 +62,19 @@ std::u16string UserConfigDirectory() {
   return FromUtf8(Base + "tagsift/");
 }
 
+bool IsSystemProgramFolder(std::u16string_view Dir) {
+  for (std::u16string_view System :
+       {u"/usr/bin/", u"/usr/local/bin/", u"/bin/", u"/usr/sbin/", u"/usr/local/sbin/", u"/sbin/"})
+    if (Dir == System) return true;
+  return false;
+}
+
 std::u16string DefaultSettingsFile(bool Compressed) {
   std::u16string Exe = ExecutablePath();
   std::u16string Ext = Compressed ? u".ini.compress" : u".ini";
   std::u16string Dir = DirectoryOf(Exe);
-  if (IsDirectoryWritable(Dir)) return Exe + Ext;
+  // An installed program never writes into the system's program folder, even run by root.
+  if (!IsSystemProgramFolder(Dir) && IsDirectoryWritable(Dir)) return Exe + Ext;
   return UserConfigDirectory() + Exe.substr(Dir.size()) + Ext;
 }
 

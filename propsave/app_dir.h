@@ -22,9 +22,13 @@ bool IsDirectoryWritable(const std::u16string& Dir);
 // $XDG_CONFIG_HOME/tagsift/, or ~/.config/tagsift/ when that variable is unset or relative.
 std::u16string UserConfigDirectory();
 
+// True for the folders installed programs live in (/usr/bin/, /usr/local/bin/, /bin/, and the
+// sbin folders beside them).
+bool IsSystemProgramFolder(std::u16string_view Dir);
+
 // The default settings file: the executable's path plus ".ini" (".ini.compress" when
-// Compressed). When the executable's folder is not writable (an installed program), the same
-// name inside UserConfigDirectory().
+// Compressed). When the executable is an installed program (in a system program folder, or
+// in a folder that is not writable), the same name inside UserConfigDirectory().
 std::u16string DefaultSettingsFile(bool Compressed);
 
 // Creates Dir and its missing parents. False when it does not exist afterwards.

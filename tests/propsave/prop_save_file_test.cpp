@@ -159,6 +159,9 @@ TEST_F(PropSaveFile, UnwritableProgramFolderFallsBackToUserConfig) {
     EXPECT_EQ(U8(F.GetFileName()), Dir + "/xdg/tagsift/tagsift.ini.compress");
     F.SetDisableAll(true);
   }
+  // An installed program writes no settings beside itself, even where it could (as root).
+  OverrideExecutablePath(u"/usr/bin/tagsift");
+  EXPECT_EQ(U8(DefaultSettingsFile(false)), Dir + "/xdg/tagsift/tagsift.ini");
   // A relative XDG_CONFIG_HOME is ignored in favour of ~/.config.
   const char* OldHome = std::getenv("HOME");
   std::string SavedHome = OldHome ? OldHome : "";
