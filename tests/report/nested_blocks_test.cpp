@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "report/block_text.h"
 #include "tests/report/render_fixture.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
   Rep.WireEvaluator();
   std::mt19937 Rng(15);
   int Decided = 0;
-  for (int Round = 0; Round < 4000; ++Round) {
+  for (int Round = 0; Round < 12000; ++Round) {
     const TConditionKind Kind = Round % 2 ? ckInlineIf : ckIf;
     Rep.SetExtractEOLAfterIf(Round % 3 == 0);
     std::u16string Text;
@@ -167,7 +168,57 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
     ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
     Decided += Expected != Text && Expected.rfind(u"error: ", 0) != 0;
   }
-  EXPECT_GT(Decided, 400) << "many soups decide blocks without an error";
+  EXPECT_GT(Decided, 600) << "many soups decide blocks without an error";
+}
+
+TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
+  // The block loop's steps alone: skip to the next inline-if block, decide it, examine its
+  // branch again; against deciding each block by searching a plain string.
+  const char16_t* kPieces[] = {u"\\\\iif(1=1)\\\\",
+                               u"\\\\IIF(1=0)\\\\",
+                               u"\\\\elseiif\\\\",
+                               u"\\\\ENDIIF\\\\",
+                               u"\\\\iif(1=1)",
+                               u"elseiif\\\\",
+                               u"endiif\\\\",
+                               u"\\\\",
+                               u"iif",
+                               u"x",
+                               u"\\\\scan"};
+  Rep.WireEvaluator();
+  std::mt19937 Rng(18);
+  int Steps = 0;
+  for (int Round = 0; Round < 6000; ++Round) {
+    std::u16string Text;
+    const int N = 1 + int(Rng() % 40);
+    for (int K = 0; K < N; ++K) Text += kPieces[Rng() % std::size(kPieces)];
+    TBlockText Block(Text);
+    std::u16string Model = Text;
+    while (true) {
+      const size_t I = Block.NextIif();
+      ASSERT_EQ(I, engine::FindNoCase(Model, u"\\\\iif")) << ToUtf8(Text);
+      if (I == engine::npos) break;
+      Block.Skip(I);
+      Model.erase(0, I);
+      std::u16string_view Rest = Block.Rest(), ModelRest = Model;
+      const std::u16string Expected = Outcome([&] {
+        const std::u16string Branch = Rep.ProcessInlineIf(ModelRest);
+        return Branch + std::u16string(ModelRest);
+      });
+      const std::u16string Actual = Outcome([&] {
+        const std::u16string_view Branch = Rep.ProcessInlineIf(Block, Rest);
+        return std::u16string(Branch) + std::u16string(Rest);
+      });
+      ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
+      if (Expected.rfind(u"error: ", 0) == 0) break;
+      ++Steps;
+      if (Expected.size() >= Model.size()) break;  // nothing consumed: the loop steps past it
+      Block.PutBack(Rep.ProcessInlineIf(Block, Rest = Block.Rest()), Rest);
+      Model = Expected;
+      ASSERT_EQ(Block.Rest(), Model) << Round << ": " << ToUtf8(Text);
+    }
+  }
+  EXPECT_GT(Steps, 1000) << "blocks were decided";
 }
 
 }  // namespace
