@@ -1,12 +1,13 @@
 // If and inline-if blocks: finding a block's own else and end tags among nested blocks of the
 // same kind, deciding its condition and putting the chosen branch in place of the block.
 //
-// Deciding every block of a text reads it once from the left. The chosen branch is always a
-// part of its block, so it is written back just in front of what followed the block (no tail
-// is shifted) and examined again from there: blocks inside it are decided next, exactly as if
-// the search had started from the beginning of the text again. A block with nested blocks is
-// indexed when it is found (report/block_index.h), so the blocks inside its branch are looked
-// up rather than searched for again, level after level.
+// Deciding every block of a text reads it once from the left and moves nothing: what is left is
+// the text with gaps where decided blocks dropped all but their chosen branch, and the search
+// goes on at the branch, so blocks inside it are decided next, exactly as if the search had
+// started from the beginning of the text again. The block loop decides one block at a time and
+// writes the branch back in front of what followed the block (report/block_text.h). A block
+// with nested blocks is indexed when it is found (report/block_index.h): the blocks inside its
+// branch are looked up, not searched for again level after level.
 #include <algorithm>
 
 #include "report/RTFReport2.h"
@@ -141,25 +142,147 @@ TDecision DecideBlock(DEZIDizezu2& R, TConditionKind Kind, std::u16string_view T
 
 }  // namespace
 
-void DEZIDizezu2::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
-  const std::u16string_view Start = BlockTags(Kind).Start;
-  size_t S = FindNoCase(Text, Start);
-  if (S == npos) return;
-  std::u16string Work(Text), Out;
-  TBlockMap Map(Kind);
-  size_t Pos = 0;
-  while (S != npos) {
-    Out.append(Work, Pos, S - Pos);
-    const TDecision D =
-        DecideBlock(*this, Kind, Work, S, LocateBlock(*this, Kind, Work, S, Map, 0));
-    // The branch moves towards the end of the text: copy_backward handles the overlap.
-    std::copy_backward(Work.begin() + ptrdiff_t(D.ChosenBegin),
-                       Work.begin() + ptrdiff_t(D.ChosenEnd), Work.begin() + ptrdiff_t(D.BlockEnd));
-    Map.Moved(D.ChosenBegin, D.ChosenEnd, D.BlockEnd);
-    Pos = D.BlockEnd - (D.ChosenEnd - D.ChosenBegin);
-    S = FindNoCase(Work, Start, Pos);
+namespace {
+
+// What is left of a text whose blocks are being decided: the text from a cursor on without the
+// stretches the decisions dropped (gaps). Nothing is moved: a chosen branch stays where it
+// stands and the rest of its block becomes a gap, so deciding nested blocks copies nothing per
+// level. Between gaps the text is as it was, and so are the blocks indexed there.
+class TGappedText {
+ public:
+  TGappedText(TConditionKind Kind, std::u16string_view Text) : FKind(Kind), FText(Text) {}
+
+  std::u16string_view Text() const { return FText; }
+  size_t Cursor() const { return FPos; }
+  bool HasGaps() const { return !FGaps.empty(); }
+  // The end of the unchanged stretch the cursor stands in.
+  size_t StretchEnd() const { return FGaps.empty() ? FText.size() : FGaps.back().first; }
+
+  // Moves the cursor to Pos, in its stretch.
+  void MoveTo(size_t Pos) { FPos = Pos; }
+  // Moves the cursor over the gap at the end of its stretch.
+  void SkipGap() {
+    FPos = FGaps.back().second;
+    FGaps.pop_back();
   }
-  Out.append(Work, Pos);
+  // The block at S was decided: its branch [Begin, End) stays, the rest of the block up to
+  // BlockEnd is dropped and the cursor goes to the branch.
+  void Decided(size_t Begin, size_t End, size_t BlockEnd) {
+    if (End < BlockEnd) {
+      if (!FGaps.empty() && FGaps.back().first == BlockEnd)
+        FGaps.back().first = End;
+      else
+        FGaps.emplace_back(End, BlockEnd);
+    }
+    FPos = Begin;
+  }
+
+  // Whether an occurrence of Pattern (any case) runs from the cursor's stretch across the gap
+  // at its end into the text that follows.
+  bool CrossesGap(std::u16string_view Pattern) const {
+    const size_t End = StretchEnd();
+    std::u16string Seam(
+        FText.substr(std::max(FPos, End - std::min(End, Pattern.size() - 1)),
+                     End - std::max(FPos, End - std::min(End, Pattern.size() - 1))));
+    const size_t Before = Seam.size();
+    for (size_t G = FGaps.size(); G-- > 0 && Seam.size() < Before + Pattern.size() - 1;) {
+      const size_t From = FGaps[G].second, To = G ? FGaps[G - 1].first : FText.size();
+      Seam.append(
+          FText.substr(From, std::min(To - From, Before + Pattern.size() - 1 - Seam.size())));
+    }
+    const size_t Hit = FindNoCase(Seam, Pattern);
+    return Hit != npos && Hit < Before;
+  }
+
+  // The block at S from the indexes, when it lies wholly in an indexed, unchanged stretch.
+  bool FindIndexed(size_t S, TBlockParts& P) {
+    while (!FRegions.empty() && FRegions.back().End <= S) FRegions.pop_back();
+    if (FRegions.empty() || FRegions.back().Begin > S) return false;
+    const TRegion& R = FRegions.back();
+    if (!R.Index->Find(S - R.Begin, P)) return false;
+    if (P.Close != npos) P.Close += R.Begin;
+    if (P.Else != npos) P.Else += R.Begin;
+    P.End += R.Begin;
+    return P.End + BlockTags(FKind).End.size() <= StretchEnd();
+  }
+  // The block [S, BlockEnd), found by searching, holds nested blocks.
+  void Index(size_t S, size_t BlockEnd) {
+    FRegions.push_back(
+        {S, BlockEnd, std::make_shared<const TBlockIndex>(FKind, FText.substr(S, BlockEnd - S))});
+  }
+
+  // Makes what is left one plain text again, for a tag or block that runs across a gap.
+  void Flatten() {
+    std::u16string Rest;
+    for (size_t From = FPos;;) {
+      Rest.append(FText.substr(From, StretchEnd() - From));
+      if (FGaps.empty()) break;
+      From = FGaps.back().second;
+      FGaps.pop_back();
+    }
+    FOwn = std::move(Rest);
+    FText = FOwn;
+    FPos = 0;
+    FRegions.clear();
+  }
+
+ private:
+  struct TRegion {
+    size_t Begin, End;
+    std::shared_ptr<const TBlockIndex> Index;
+  };
+  TConditionKind FKind;
+  std::u16string FOwn;
+  std::u16string_view FText;
+  size_t FPos = 0;
+  std::vector<std::pair<size_t, size_t>> FGaps;  // the nearest last
+  std::vector<TRegion> FRegions;                 // nested; the innermost last
+};
+
+}  // namespace
+
+void DEZIDizezu2::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
+  const TBlockTags& T = BlockTags(Kind);
+  if (FindNoCase(Text, T.Start) == npos) return;
+  TGappedText Left(Kind, Text);
+  std::u16string Out;
+  while (true) {
+    const std::u16string_view Work = Left.Text();
+    const size_t Pos = Left.Cursor(), End = Left.StretchEnd();
+    const size_t S = FindNoCase(Work.substr(0, End), T.Start, Pos);
+    if (S == npos) {
+      if (!Left.HasGaps()) break;
+      if (Left.CrossesGap(T.Start)) {
+        Left.Flatten();
+        continue;
+      }
+      Out.append(Work.substr(Pos, End - Pos));
+      Left.SkipGap();
+      continue;
+    }
+    Out.append(Work.substr(Pos, S - Pos));
+    Left.MoveTo(S);
+    TBlockParts P;
+    if (!Left.FindIndexed(S, P)) {
+      bool Nested = false;
+      try {
+        P = SearchBlock(*this, Kind, Work, S, Nested);
+      } catch (const TReportException&) {
+        // Searched past a gap: the text beyond it is not what is left.
+        if (!Left.HasGaps()) throw;
+        Left.Flatten();
+        continue;
+      }
+      if (P.End + T.End.size() > End) {
+        Left.Flatten();
+        continue;
+      }
+      if (Nested) Left.Index(S, P.End + T.End.size());
+    }
+    const TDecision D = DecideBlock(*this, Kind, Work, S, P);
+    Left.Decided(D.ChosenBegin, D.ChosenEnd, D.BlockEnd);
+  }
+  Out.append(Left.Text().substr(Left.Cursor()));
   Text = std::move(Out);
 }
 
