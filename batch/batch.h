@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,8 +128,9 @@ struct TBatchOptions {
   std::string Database;
   unsigned Jobs = 1;
   TShard Shard;
-  std::string Summary;                                       // JSON Lines file, "" for none
-  bool Progress = false;                                     // a progress line on Err
+  std::string Summary;                 // JSON Lines file, "" for none
+  bool Progress = false;               // a progress line on Err
+  std::optional<double> QueryTimeout;  // seconds per query and report, 0: none; unset: default
   TFormatSettings FormatSettings = DefaultFormatSettings();  // for the values in names
   // Sets the engine's properties from the command line; called once per worker.
   std::function<void(DEZIDizezu2&)> Configure;

@@ -87,7 +87,8 @@ class TWorker {
       if (Plan.Bases[L]) FViews[L] = std::make_unique<TMemoryRowsView>(*Plan.Bases[L]);
     for (const TDetailQuery& Q : Plan.Queries)
       FQueries.push_back(std::make_unique<TPreparedQuery>(
-          Plan.Database, Q.Query.Sql, u"Query" + FromUtf8(Letter(Q.Query.Letter))));
+          Plan.Database, Q.Query.Sql, u"Query" + FromUtf8(Letter(Q.Query.Letter)),
+          O.QueryTimeout.value_or(kDefaultQueryTimeout)));
   }
 
   void Render(size_t Group, TResult& Result) {
@@ -149,6 +150,7 @@ void LoadData(const TBatchOptions& O, TDataSources& Sources, TPlan& P,
     else
       Sources.AddQuery(Q);
   if (!O.Database.empty()) Sources.SetDatabase(FromUtf8(O.Database));
+  if (O.QueryTimeout) Sources.SetQueryTimeout(*O.QueryTimeout);
   P.Database = FromUtf8(O.Database);
   Sources.Open();
   const std::vector<TDataSet*> Slots = Sources.DataSets();

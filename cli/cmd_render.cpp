@@ -110,6 +110,7 @@ int RunBurst(const TRenderOptions& O) {
     B.Shard = ParseShard(O.Shard, [](const char* Name) { return std::getenv(Name); });
   B.Summary = O.Summary;
   B.Progress = isatty(STDERR_FILENO) == 1;
+  B.QueryTimeout = O.QueryTimeout;
   B.FormatSettings = O.Locale ? LocaleFormatSettings(*O.Locale) : EnvironmentFormatSettings();
   B.Configure = [&O](DEZIDizezu2& Rep) { Configure(Rep, O); };
   return RunBatch(B, std::cerr);

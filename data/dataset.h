@@ -350,9 +350,9 @@ void SetBlobFileRoots(std::vector<std::u16string> Roots);
 class TPreparedQuery {
  public:
   // Raises EDataSetError as LoadSqliteQuery does (database, syntax, more than one statement,
-  // a statement that writes).
+  // a statement that writes). The time limit applies to each run.
   TPreparedQuery(const std::u16string& DatabasePath, const std::string& Sql,
-                 std::u16string Name = u"Query");
+                 std::u16string Name = u"Query", double TimeoutSeconds = kDefaultQueryTimeout);
   ~TPreparedQuery();
   TPreparedQuery(const TPreparedQuery&) = delete;
   TPreparedQuery& operator=(const TPreparedQuery&) = delete;

@@ -95,9 +95,7 @@ class TSqliteQuery {
       throw EDataSetError("Cannot open database \"" + FPath + "\": " + DbMessage() + ".");
     sqlite3_busy_timeout(FDb, 5000);
     if (FTimeout > 0) {
-      FDeadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double>(FTimeout));
+      StartClock();
       // Every few thousand virtual machine steps; a non-zero answer interrupts the query.
       sqlite3_progress_handler(
           FDb, 10000,
@@ -141,6 +139,12 @@ class TSqliteQuery {
     Fail(DbMessage());
   }
   void Rewind() { sqlite3_reset(FStmt); }
+  // The time limit counts from here: a query prepared once and run again gets it per run.
+  void StartClock() {
+    FDeadline = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(FTimeout));
+  }
 
   [[noreturn]] void Fail(const std::string& Message) const {
     throw EDataSetError(FPath + ", query " + QuoteForMessage(FSql) + ": " + Message + ".");
@@ -288,15 +292,15 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
 }
 
 struct TPreparedQuery::TImpl {
-  TImpl(const std::u16string& Path, const std::string& Sql)
-      : Query(Path, Sql, kDefaultQueryTimeout) {}
+  TImpl(const std::u16string& Path, const std::string& Sql, double TimeoutSeconds)
+      : Query(Path, Sql, TimeoutSeconds) {}
   TSqliteQuery Query;
   std::u16string Name;
 };
 
 TPreparedQuery::TPreparedQuery(const std::u16string& DatabasePath, const std::string& Sql,
-                               std::u16string Name)
-    : F(std::make_unique<TImpl>(DatabasePath, Sql)) {
+                               std::u16string Name, double TimeoutSeconds)
+    : F(std::make_unique<TImpl>(DatabasePath, Sql, TimeoutSeconds)) {
   F->Name = std::move(Name);
 }
 
@@ -309,6 +313,7 @@ int TPreparedQuery::ParameterCount() const {
 std::unique_ptr<TMemoryDataSet> TPreparedQuery::Run(std::span<const TVariant> Values) {
   sqlite3_stmt* S = F->Query.Stmt();
   F->Query.Rewind();
+  F->Query.StartClock();
   sqlite3_clear_bindings(S);
   for (size_t I = 0; I < Values.size(); ++I) {
     const TVariant& V = Values[I];

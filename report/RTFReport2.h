@@ -22,6 +22,7 @@
 #include "report/tag_text.h"
 
 class TValueTagCache;
+class TBlockText;
 
 class TDataSet;
 class TField;
@@ -417,6 +418,9 @@ class DEZIDizezu2 {
   // returns its chosen branch (always a part of the block), which the block loop then
   // examines again in front of what is left.
   std::u16string ProcessInlineIf(std::u16string_view& Rest);
+  // The same for the block loop, whose text Block is and whose rest Rest is: the branch is a
+  // view into Rest's text, and blocks found are remembered in Block for the next ones.
+  std::u16string_view ProcessInlineIf(TBlockText& Block, std::u16string_view& Rest);
   // Decides every block of Kind in Text.
   void ProcessConditions(TConditionKind Kind, std::u16string& Text);
   // The info tags and the included files of RepStr.
@@ -465,6 +469,9 @@ class DEZIDizezu2 {
   // Position (from 1) of the end tag that closes the block whose start tag stands at Start
   // (from 1) in Text, counting nested blocks of the same kind. Template error 3 when missing.
   size_t FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text) const;
+  // The same; Nested tells whether a start tag of the same kind stands inside the block.
+  size_t FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text,
+                      bool& Nested) const;
   // Position (from 1) of the else tag of Block (the block's text after its start tag, without
   // its end tag) that belongs to the block itself, skipping nested blocks; 0 when none.
   size_t FindElseTag(TConditionKind Kind, std::u16string_view Block) const;

@@ -13,14 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "report/block_index.h"
+
 class TBlockText {
  public:
   explicit TBlockText(std::u16string_view Text);
   TBlockText(const TBlockText&) = delete;
   TBlockText& operator=(const TBlockText&) = delete;
 
-  // What is left.
+  // What is left, and where it stands in the loop's text.
   std::u16string_view Rest() const { return FAll.substr(FPos); }
+  size_t Position() const { return FPos; }
   bool Empty() const { return FPos >= FAll.size(); }
   // Offsets into Rest() of the next "\\scan" and "\\iif" (any case); npos when none.
   size_t NextScan() { return Next(FScan); }
@@ -33,6 +36,8 @@ class TBlockText {
   void ContinueWith(std::u16string_view Rest);
   // The rest becomes Branch followed by Rest, where Rest is what a routine left of Rest().
   void PutBack(std::u16string_view Branch, std::u16string_view Rest);
+  // The inline-if blocks found so far, in the loop's text (positions as Position() counts).
+  TBlockMap& InlineIfs() { return FInlineIfs; }
 
  private:
   struct TFinder {
@@ -41,7 +46,7 @@ class TBlockText {
     size_t From = 0, Found = 0;  // no occurrence in [From, Found); Found is npos or a hit
   };
   size_t Next(TFinder& F);
-  void Rewritten(TFinder& F, size_t Begin, size_t End);
+  void Rewritten(TFinder& F, size_t Begin, size_t End, size_t From);
   void StartOver(std::u16string Text);
   bool IsTailOfAll(std::u16string_view V) const {
     return V.data() + V.size() == FAll.data() + FAll.size() && V.size() <= FAll.size();
@@ -51,4 +56,5 @@ class TBlockText {
   std::u16string_view FAll;
   size_t FPos = 0;
   TFinder FScan, FIif;
+  TBlockMap FInlineIfs{ckInlineIf};
 };

@@ -1,28 +1,23 @@
 // If and inline-if blocks: finding a block's own else and end tags among nested blocks of the
 // same kind, deciding its condition and putting the chosen branch in place of the block.
 //
-// Deciding every block of a text reads it once from the left. The chosen branch is always a
-// part of its block, so it is written back just in front of what followed the block (no tail
-// is shifted) and examined again from there: blocks inside it are decided next, exactly as if
-// the search had started from the beginning of the text again.
+// Deciding every block of a text reads it once from the left and moves nothing: what is left is
+// the text with gaps where decided blocks dropped all but their chosen branch, and the search
+// goes on at the branch, so blocks inside it are decided next, exactly as if the search had
+// started from the beginning of the text again. The block loop decides one block at a time and
+// writes the branch back in front of what followed the block (report/block_text.h). A block
+// with nested blocks is indexed when it is found (report/block_index.h): the blocks inside its
+// branch are looked up, not searched for again level after level.
 #include <algorithm>
 
 #include "report/RTFReport2.h"
+#include "report/block_index.h"
+#include "report/block_text.h"
 #include "report/engine_internal.h"
 
 using namespace engine;
 
 namespace {
-
-struct TBlockTags {
-  std::u16string_view Start, Else, End;
-};
-
-const TBlockTags& TagsOf(TConditionKind Kind) {
-  static const TBlockTags kIf{u"\\\\if", u"\\\\elseif\\\\", u"\\\\endif\\\\"};
-  static const TBlockTags kInlineIf{u"\\\\iif", u"\\\\elseiif\\\\", u"\\\\endiif\\\\"};
-  return Kind == ckIf ? kIf : kInlineIf;
-}
 
 constexpr size_t kSubjectLength = 100;
 
@@ -34,9 +29,10 @@ struct TDecision {
 
 }  // namespace
 
-size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start,
-                                 std::u16string_view Text) const {
-  const TBlockTags& T = TagsOf(Kind);
+// Nested tells whether a start tag of the same kind stands inside the block.
+size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text,
+                                 bool& Nested) const {
+  const TBlockTags& T = BlockTags(Kind);
   const size_t S = Start - 1;
   const auto Missing = [&] {
     RaiseTemplateError(
@@ -44,19 +40,27 @@ size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start,
   };
   size_t E = FindNoCase(Text, T.End, S);
   if (E == npos) Missing();
+  Nested = false;
   // Every start tag of the same kind before the end tag found so far opens a nested block,
   // which takes that end tag for itself.
-  for (size_t Nested = S;;) {
-    Nested = FindNoCase(Text.substr(0, E), T.Start, Nested + T.Start.size());
-    if (Nested == npos) break;
+  for (size_t Inner = S;;) {
+    Inner = FindNoCase(Text.substr(0, E), T.Start, Inner + T.Start.size());
+    if (Inner == npos) break;
+    Nested = true;
     E = FindNoCase(Text, T.End, E + T.End.size());
     if (E == npos) Missing();
   }
   return E + 1;
 }
 
+size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start,
+                                 std::u16string_view Text) const {
+  bool Nested = false;
+  return FindBlockEnd(Kind, Start, Text, Nested);
+}
+
 size_t DEZIDizezu2::FindElseTag(TConditionKind Kind, std::u16string_view Block) const {
-  const TBlockTags& T = TagsOf(Kind);
+  const TBlockTags& T = BlockTags(Kind);
   size_t R = FindNoCase(Block, T.Else);
   size_t Current = 0;
   while (R != npos) {
@@ -76,30 +80,57 @@ bool DEZIDizezu2::ExtractLineAfterIf() {
 
 namespace {
 
-// Decides the block whose start tag stands at S in Text.
-TDecision DecideBlock(DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text, size_t S) {
-  const TBlockTags& T = TagsOf(Kind);
-  const size_t E = R.FindBlockEnd(Kind, S + 1, Text) - 1;
+// The block whose start tag stands at S in Text, searched for; Nested as FindBlockEnd gives it.
+TBlockParts SearchBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text,
+                        size_t S, bool& Nested) {
+  TBlockParts P;
+  P.End = R.FindBlockEnd(Kind, S + 1, Text, Nested) - 1;
   // The start tag runs to the next doubled backslash inside the block.
+  P.Close = FindNoCase(Text.substr(0, P.End), u"\\\\", S + 2);
+  const size_t Body = P.Close == npos ? S : P.Close + 2;
+  const size_t Else = R.FindElseTag(Kind, Text.substr(Body, P.End - Body));
+  P.Else = Else ? Body + Else - 1 : npos;
+  return P;
+}
+
+// The block whose start tag stands at S in Text, which stands at Base of the working text that
+// Map follows: looked up, or searched for and, when it holds nested blocks, indexed.
+TBlockParts LocateBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text,
+                        size_t S, TBlockMap& Map, size_t Base) {
+  TBlockParts P;
+  if (Map.Find(Base + S, P)) {
+    if (P.Close != npos) P.Close -= Base;
+    if (P.Else != npos) P.Else -= Base;
+    P.End -= Base;
+    return P;
+  }
+  bool Nested = false;
+  P = SearchBlock(R, Kind, Text, S, Nested);
+  if (Nested) Map.Index(Text.substr(S, P.End + BlockTags(Kind).End.size() - S), Base + S);
+  return P;
+}
+
+// Decides the block whose tags P gives, its start tag at S in Text.
+TDecision DecideBlock(DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text, size_t S,
+                      const TBlockParts& P) {
+  const TBlockTags& T = BlockTags(Kind);
   std::u16string_view Content;
   size_t Body = S;
-  const size_t Close = FindNoCase(Text.substr(0, E), u"\\\\", S + 2);
-  if (Close != npos) {
-    Content = Text.substr(S + 2, Close - S - 2);
-    Body = Close + 2;
+  if (P.Close != npos) {
+    Content = Text.substr(S + 2, P.Close - S - 2);
+    Body = P.Close + 2;
   }
   std::u16string Name, Condition, Rest;
   R.SplitFunction(Content, Name, Condition, Rest);
-  const size_t Else = R.FindElseTag(Kind, Text.substr(Body, E - Body));
 
   TDecision D;
-  D.BlockEnd = E + T.End.size();
+  D.BlockEnd = P.End + T.End.size();
   if (R.EvaluateCondition(Condition)) {
     D.ChosenBegin = Body;
-    D.ChosenEnd = Else ? Body + Else - 1 : E;
+    D.ChosenEnd = P.Else != npos ? P.Else : P.End;
   } else {
-    D.ChosenBegin = D.ChosenEnd = E;
-    if (Else) D.ChosenBegin = Body + Else - 1 + T.Else.size();
+    D.ChosenBegin = D.ChosenEnd = P.End;
+    if (P.Else != npos) D.ChosenBegin = P.Else + T.Else.size();
   }
   if (R.ExtractLineAfterIf()) {
     const std::u16string_view LineBreak = LineBreakText[R.FTxtTemplate];
@@ -111,28 +142,164 @@ TDecision DecideBlock(DEZIDizezu2& R, TConditionKind Kind, std::u16string_view T
 
 }  // namespace
 
-void DEZIDizezu2::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
-  const std::u16string_view Start = TagsOf(Kind).Start;
-  size_t S = FindNoCase(Text, Start);
-  if (S == npos) return;
-  std::u16string Work(Text), Out;
-  size_t Pos = 0;
-  while (S != npos) {
-    Out.append(Work, Pos, S - Pos);
-    const TDecision D = DecideBlock(*this, Kind, Work, S);
-    // The branch moves towards the end of the text: copy_backward handles the overlap.
-    std::copy_backward(Work.begin() + ptrdiff_t(D.ChosenBegin),
-                       Work.begin() + ptrdiff_t(D.ChosenEnd), Work.begin() + ptrdiff_t(D.BlockEnd));
-    Pos = D.BlockEnd - (D.ChosenEnd - D.ChosenBegin);
-    S = FindNoCase(Work, Start, Pos);
+namespace {
+
+// What is left of a text whose blocks are being decided: the text from a cursor on without the
+// stretches the decisions dropped (gaps). Nothing is moved: a chosen branch stays where it
+// stands and the rest of its block becomes a gap, so deciding nested blocks copies nothing per
+// level. Between gaps the text is as it was, and so are the blocks indexed there.
+class TGappedText {
+ public:
+  TGappedText(TConditionKind Kind, std::u16string_view Text) : FKind(Kind), FText(Text) {}
+
+  std::u16string_view Text() const { return FText; }
+  size_t Cursor() const { return FPos; }
+  bool HasGaps() const { return !FGaps.empty(); }
+  // The end of the unchanged stretch the cursor stands in.
+  size_t StretchEnd() const { return FGaps.empty() ? FText.size() : FGaps.back().first; }
+
+  // Moves the cursor to Pos, in its stretch.
+  void MoveTo(size_t Pos) { FPos = Pos; }
+  // Moves the cursor over the gap at the end of its stretch.
+  void SkipGap() {
+    FPos = FGaps.back().second;
+    FGaps.pop_back();
   }
-  Out.append(Work, Pos);
+  // The block at S was decided: its branch [Begin, End) stays, the rest of the block up to
+  // BlockEnd is dropped and the cursor goes to the branch.
+  void Decided(size_t Begin, size_t End, size_t BlockEnd) {
+    if (End < BlockEnd) {
+      if (!FGaps.empty() && FGaps.back().first == BlockEnd)
+        FGaps.back().first = End;
+      else
+        FGaps.emplace_back(End, BlockEnd);
+    }
+    FPos = Begin;
+  }
+
+  // Whether an occurrence of Pattern (any case) runs from the cursor's stretch across the gap
+  // at its end into the text that follows.
+  bool CrossesGap(std::u16string_view Pattern) const {
+    const size_t End = StretchEnd();
+    std::u16string Seam(
+        FText.substr(std::max(FPos, End - std::min(End, Pattern.size() - 1)),
+                     End - std::max(FPos, End - std::min(End, Pattern.size() - 1))));
+    const size_t Before = Seam.size();
+    for (size_t G = FGaps.size(); G-- > 0 && Seam.size() < Before + Pattern.size() - 1;) {
+      const size_t From = FGaps[G].second, To = G ? FGaps[G - 1].first : FText.size();
+      Seam.append(
+          FText.substr(From, std::min(To - From, Before + Pattern.size() - 1 - Seam.size())));
+    }
+    const size_t Hit = FindNoCase(Seam, Pattern);
+    return Hit != npos && Hit < Before;
+  }
+
+  // The block at S from the indexes, when it lies wholly in an indexed, unchanged stretch.
+  bool FindIndexed(size_t S, TBlockParts& P) {
+    while (!FRegions.empty() && FRegions.back().End <= S) FRegions.pop_back();
+    if (FRegions.empty() || FRegions.back().Begin > S) return false;
+    const TRegion& R = FRegions.back();
+    if (!R.Index->Find(S - R.Begin, P)) return false;
+    if (P.Close != npos) P.Close += R.Begin;
+    if (P.Else != npos) P.Else += R.Begin;
+    P.End += R.Begin;
+    return P.End + BlockTags(FKind).End.size() <= StretchEnd();
+  }
+  // The block [S, BlockEnd), found by searching, holds nested blocks.
+  void Index(size_t S, size_t BlockEnd) {
+    FRegions.push_back(
+        {S, BlockEnd, std::make_shared<const TBlockIndex>(FKind, FText.substr(S, BlockEnd - S))});
+  }
+
+  // Makes what is left one plain text again, for a tag or block that runs across a gap.
+  void Flatten() {
+    std::u16string Rest;
+    for (size_t From = FPos;;) {
+      Rest.append(FText.substr(From, StretchEnd() - From));
+      if (FGaps.empty()) break;
+      From = FGaps.back().second;
+      FGaps.pop_back();
+    }
+    FOwn = std::move(Rest);
+    FText = FOwn;
+    FPos = 0;
+    FRegions.clear();
+  }
+
+ private:
+  struct TRegion {
+    size_t Begin, End;
+    std::shared_ptr<const TBlockIndex> Index;
+  };
+  TConditionKind FKind;
+  std::u16string FOwn;
+  std::u16string_view FText;
+  size_t FPos = 0;
+  std::vector<std::pair<size_t, size_t>> FGaps;  // the nearest last
+  std::vector<TRegion> FRegions;                 // nested; the innermost last
+};
+
+}  // namespace
+
+void DEZIDizezu2::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
+  const TBlockTags& T = BlockTags(Kind);
+  if (FindNoCase(Text, T.Start) == npos) return;
+  TGappedText Left(Kind, Text);
+  std::u16string Out;
+  while (true) {
+    const std::u16string_view Work = Left.Text();
+    const size_t Pos = Left.Cursor(), End = Left.StretchEnd();
+    const size_t S = FindNoCase(Work.substr(0, End), T.Start, Pos);
+    if (S == npos) {
+      if (!Left.HasGaps()) break;
+      if (Left.CrossesGap(T.Start)) {
+        Left.Flatten();
+        continue;
+      }
+      Out.append(Work.substr(Pos, End - Pos));
+      Left.SkipGap();
+      continue;
+    }
+    Out.append(Work.substr(Pos, S - Pos));
+    Left.MoveTo(S);
+    TBlockParts P;
+    if (!Left.FindIndexed(S, P)) {
+      bool Nested = false;
+      try {
+        P = SearchBlock(*this, Kind, Work, S, Nested);
+      } catch (const TReportException&) {
+        // Searched past a gap: the text beyond it is not what is left.
+        if (!Left.HasGaps()) throw;
+        Left.Flatten();
+        continue;
+      }
+      if (P.End + T.End.size() > End) {
+        Left.Flatten();
+        continue;
+      }
+      if (Nested) Left.Index(S, P.End + T.End.size());
+    }
+    const TDecision D = DecideBlock(*this, Kind, Work, S, P);
+    Left.Decided(D.ChosenBegin, D.ChosenEnd, D.BlockEnd);
+  }
+  Out.append(Left.Text().substr(Left.Cursor()));
   Text = std::move(Out);
 }
 
 std::u16string DEZIDizezu2::ProcessInlineIf(std::u16string_view& Rest) {
-  const TDecision D = DecideBlock(*this, ckInlineIf, Rest, 0);
+  bool Nested = false;
+  const TDecision D =
+      DecideBlock(*this, ckInlineIf, Rest, 0, SearchBlock(*this, ckInlineIf, Rest, 0, Nested));
   std::u16string Branch(Rest.substr(D.ChosenBegin, D.ChosenEnd - D.ChosenBegin));
+  Rest.remove_prefix(D.BlockEnd);
+  return Branch;
+}
+
+std::u16string_view DEZIDizezu2::ProcessInlineIf(TBlockText& Block, std::u16string_view& Rest) {
+  const TDecision D =
+      DecideBlock(*this, ckInlineIf, Rest, 0,
+                  LocateBlock(*this, ckInlineIf, Rest, 0, Block.InlineIfs(), Block.Position()));
+  const std::u16string_view Branch = Rest.substr(D.ChosenBegin, D.ChosenEnd - D.ChosenBegin);
   Rest.remove_prefix(D.BlockEnd);
   return Branch;
 }

@@ -261,7 +261,7 @@ void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Res
       else
         Result.resize(Written);
     } else {
-      const std::u16string Branch = ProcessInlineIf(Rest);
+      const std::u16string_view Branch = ProcessInlineIf(Block, Rest);
       if ((Moved = Branch.size() + Rest.size() < Before)) Block.PutBack(Branch, Rest);
     }
     if (!Moved) {

@@ -159,6 +159,56 @@ TEST_F(BurstCli, FailedReportIsNamedAndTheOthersAreWritten) {
           "\",\"key\":\"3\",\"message\":\"\",\"status\":\"ok\"}\n");
 }
 
+TEST_F(BurstCli, LimitsApplyToEachReport) {
+  // Order 1 has two customers and two lines, the others one of each.
+  const struct {
+    std::vector<std::string> Flags;
+    std::string Template, Message;
+  } kCases[] = {
+      {{"--max-report-size", "30"},
+       kTemplate,
+       "The report is larger than the report size limit of 30 characters."},
+      // Order 1 alone reaches the nested section.
+      {{"--max-nesting-depth", "2"},
+       "\\\\scan(A)\\\\\\\\iif(A.Customer = \"Ann again\")\\\\\\\\scan(B)\\\\\\\\B.Item\\\\"
+       "\\\\endscan(B)\\\\\\\\endiif\\\\\\\\endscan(A)\\\\",
+       "Bad format of template file.\nSections are nested deeper than the nesting limit of 2 "
+       "levels."},
+  };
+  for (const auto& C : kCases) {
+    fs::remove_all(Dir / "out");
+    WriteAll(Dir / "inv.txt", C.Template);
+    const TCliRun R = RunTagsiftCli(Burst("out/inv-{A.Number}.txt", C.Flags));
+    EXPECT_EQ(R.Status, 2) << C.Flags[0];
+    EXPECT_EQ(R.Err, "report \"1\" (" + Path("out/inv-N-1.txt") + "): " + C.Message + "\n")
+        << C.Flags[0];
+    EXPECT_EQ(fs::exists(Dir / "out/inv-N-1.txt"), false) << C.Flags[0];
+    EXPECT_TRUE(fs::exists(Dir / "out/inv-N-2.txt") && fs::exists(Dir / "out/inv-N-3.txt"))
+        << C.Flags[0];
+  }
+}
+
+TEST_F(BurstCli, QueryTimeLimitAppliesToEachReportsDetailQuery) {
+  sqlite3* Db = nullptr;
+  sqlite3_open(Path("shop.db").c_str(), &Db);
+  sqlite3_exec(Db, "CREATE TABLE t (x INTEGER);", nullptr, nullptr, nullptr);
+  sqlite3_close(Db);
+  WriteAll(Dir / "n.txt", "\\\\scan(B)\\\\\\\\B.n\\\\\\\\endscan(B)\\\\");
+  // The query of order 2 never ends.
+  const TCliRun R = RunTagsiftCli(
+      {"render", Path("n.txt"), "--burst", "A.Id", "-o", Path("out/{A.Id}.txt"), "--csv",
+       "A=" + Path("orders.csv"), "--db", Path("shop.db"), "--query-timeout", "0.5", "--query",
+       "B=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE :A.Id = 2 OR "
+       "x < 3) SELECT count(*) AS n FROM c"});
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_NE(R.Err.find("report \"2\" (" + Path("out/2.txt") + "): "), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find("the query ran longer than the query time limit of 0.5 seconds"),
+            std::string::npos)
+      << R.Err;
+  const std::map<std::string, std::string> Want = {{"1.txt", "3"}, {"3.txt", "3"}};
+  EXPECT_EQ(Files(Dir / "out"), Want);
+}
+
 TEST_F(BurstCli, BadInputStopsBeforeAnythingIsWritten) {
   WriteAll(Dir / "empty.csv", "Id:integer,Number\n");
   WriteAll(Dir / "collide.csv", "Id:integer,Number,Customer\n1,N,x/Ann\n2,N,Ann\n");

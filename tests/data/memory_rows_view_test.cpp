@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "data/dataset.h"
+#include "platform/utf.h"
 #include "tests/data/dump.h"
 
 namespace {
@@ -97,6 +98,27 @@ TEST_F(PreparedQuery, RunsAgainForEachSetOfBoundValues) {
     EXPECT_EQ(DumpDataSet(*DS), C.Dump);
   }
   EXPECT_THROW(TPreparedQuery(FromUtf8(FPath), "DELETE FROM l WHERE name = ?1"), EDataSetError);
+}
+
+TEST_F(PreparedQuery, TheTimeLimitStopsARunAndCountsAgainForEachRun) {
+  // Never ends while ?1 is true; otherwise counts to 20000, far more steps than the interval at
+  // which the limit is checked.
+  TPreparedQuery Q(FromUtf8(FPath),
+                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE ?1 OR "
+                   "x < 20000) SELECT count(*) AS n FROM c",
+                   u"Query", 0.3);
+  try {
+    Q.Run(std::vector<TVariant>{TVariant(true)});
+    ADD_FAILURE() << "the endless query was not stopped";
+  } catch (const EDataSetError& E) {
+    EXPECT_NE(ToUtf8(E.Message())
+                  .find("the query ran longer than the query time limit of 0.3 "
+                        "seconds"),
+              std::string::npos)
+        << ToUtf8(E.Message());
+  }
+  // The limit has long passed since the query was prepared: the next run has its own.
+  EXPECT_EQ(DumpDataSet(*Q.Run(std::vector<TVariant>{TVariant(false)})), "n:integer\n20000");
 }
 
 }  // namespace

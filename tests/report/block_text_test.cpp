@@ -54,11 +54,14 @@ TEST(BlockText, FindsAndMovesLikeAPlainStringModel) {
           // A branch taken from inside the consumed stretch, as an inline-if block gives it.
           const size_t From = Rng() % Cut;
           const size_t Length = Rng() % (Cut - From + 1);
-          const std::u16string Branch = Model.substr(From, Length);
+          // Either a copy or, as the block loop gives it, a view into the loop's own text.
+          const std::u16string Copy = Model.substr(From, Length);
+          const std::u16string_view Branch =
+              Rng() % 2 ? std::u16string_view(Copy) : Block.Rest().substr(From, Length);
           std::u16string_view Rest = Block.Rest();
           Rest.remove_prefix(Cut);
           Block.PutBack(Branch, Rest);
-          Model = Branch + Model.substr(Cut);
+          Model = Copy + Model.substr(Cut);
         }
       }
     }

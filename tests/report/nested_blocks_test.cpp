@@ -1,0 +1,224 @@
+// Nested if and inline-if blocks: blocks inside the chosen branch of a block, both kinds mixed,
+// inside scan sections, tags that share their backslashes; every report here is the one the
+// block-by-block search gave, kept as the expected value. Random block soups are decided
+// against a plain model that searches the whole text again for every block.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "report/block_text.h"
+#include "tests/report/render_fixture.h"
+
+namespace {
+
+std::u16string U16Int(int N) {
+  return FromUtf8(std::to_string(N));
+}
+
+// The blocks of Text decided one at a time, each replacing its block and the search going on
+// from where it stood, with the block routines searching the whole text every time.
+std::u16string ModelConditions(DEZIDizezu2& R, TConditionKind Kind, std::u16string Text) {
+  const std::u16string Start = Kind == ckIf ? u"\\\\if" : u"\\\\iif";
+  const std::u16string Else = Kind == ckIf ? u"\\\\elseif\\\\" : u"\\\\elseiif\\\\";
+  const std::u16string End = Kind == ckIf ? u"\\\\endif\\\\" : u"\\\\endiif\\\\";
+  for (size_t S = engine::FindNoCase(Text, Start); S != engine::npos;
+       S = engine::FindNoCase(Text, Start, S)) {
+    const size_t E = R.FindBlockEnd(Kind, S + 1, Text) - 1;
+    const std::u16string_view T = Text;
+    const size_t Close = engine::FindNoCase(T.substr(0, E), u"\\\\", S + 2);
+    const size_t Body = Close == engine::npos ? S : Close + 2;
+    std::u16string Name, Condition, Rest;
+    R.SplitFunction(Close == engine::npos ? u"" : T.substr(S + 2, Close - S - 2), Name, Condition,
+                    Rest);
+    const size_t ElseAt = R.FindElseTag(Kind, T.substr(Body, E - Body));
+    std::u16string Chosen;
+    if (R.EvaluateCondition(Condition))
+      Chosen = T.substr(Body, (ElseAt ? Body + ElseAt - 1 : E) - Body);
+    else if (ElseAt)
+      Chosen = T.substr(Body + ElseAt - 1 + Else.size(), E - (Body + ElseAt - 1 + Else.size()));
+    const std::u16string_view LineBreak = LineBreakText[R.FTxtTemplate];
+    if (R.ExtractLineAfterIf() && engine::StartsWithNoCase(Chosen, LineBreak))
+      Chosen.erase(0, LineBreak.size());
+    Text = Text.substr(0, S) + Chosen + Text.substr(E + End.size());
+  }
+  return Text;
+}
+
+// What deciding Text gives: the text, or the message of the error it raises.
+template <class F>
+std::u16string Outcome(F Decide) {
+  try {
+    return Decide();
+  } catch (const Exception& E) {
+    return u"error: " + E.Message();
+  }
+}
+
+class NestedBlocks : public TRenderTest {
+ protected:
+  void SetUp() override {
+    TRenderTest::SetUp();
+    A = MakeDataSet({{u"X", ftInteger}, {u"Y", ftString}},
+                    {{1, u"p"}, {0, u"q"}, {1, u"q"}, {2, u"p"}}, u"A");
+  }
+  TMemoryDataSet* A = nullptr;
+};
+
+TEST_F(NestedBlocks, ReportsStayAsTheBlockSearchMadeThem) {
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
+      // if blocks three deep with an else at every level.
+      {u"<\\\\if(1=1)\\\\a\\\\if(1=0)\\\\b\\\\elseif\\\\c\\\\if(2=2)\\\\d\\\\elseif\\\\e"
+       u"\\\\endif\\\\f\\\\endif\\\\g\\\\elseif\\\\h\\\\endif\\\\>",
+       u"<acdfg>"},
+      // An inline-if block inside an if block and the other way round.
+      {u"\\\\if(1=1)\\\\a\\\\iif(A.X=1)\\\\b\\\\elseiif\\\\c\\\\endiif\\\\d\\\\elseif\\\\e"
+       u"\\\\endif\\\\",
+       u"abd"},
+      {u"\\\\iif(A.X=1)\\\\a\\\\if(1=0)\\\\b\\\\elseif\\\\c\\\\endif\\\\\\\\elseiif\\\\d"
+       u"\\\\endiif\\\\",
+       u"ac"},
+      // Both kinds in a scan section: if blocks once, inline-if blocks per record.
+      {u"\\\\scan(A)\\\\[\\\\A.X\\\\\\\\iif(A.X=1)\\\\one\\\\iif(A.Y=\"p\")\\\\P\\\\elseiif"
+       u"\\\\Q\\\\endiif\\\\\\\\elseiif\\\\\\\\iif(A.X=0)\\\\zero\\\\elseiif\\\\two\\\\endiif"
+       u"\\\\\\\\endiif\\\\\\\\if(1=1)\\\\!\\\\elseif\\\\?\\\\endif\\\\]\\\\endscan(A)\\\\",
+       u"[1oneP!][0zero!][1oneQ!][2two!]"},
+      // A scan section inside an inline-if block inside a scan section.
+      {u"\\\\scan(A)\\\\\\\\iif(A.X=1)\\\\<\\\\scan(B)\\\\\\\\iif(B.X=0)\\\\z\\\\elseiif\\\\n"
+       u"\\\\endiif\\\\\\\\endscan(B)\\\\>\\\\endiif\\\\;\\\\endscan(A)\\\\",
+       u"<nznn>;"},
+      // Blocks of one kind in a row inside a branch, with elses after the nested blocks.
+      {u"\\\\iif(A.X=1)\\\\\\\\iif(1=0)\\\\a\\\\endiif\\\\\\\\iif(1=1)\\\\b\\\\elseiif\\\\c"
+       u"\\\\endiif\\\\\\\\elseiif\\\\d\\\\endiif\\\\",
+       u"d"},
+      // Tags that share a backslash pair: an end tag and an else tag, an end tag and a start
+      // tag, two end tags, a start tag closed by the next start tag.
+      {u"\\\\iif(1=1)\\\\\\\\iif(1=1)\\\\a\\\\endiif\\\\elseiif\\\\b\\\\endiif\\\\c"
+       u"\\\\endiif\\\\",
+       u"a\\\\endiifc"},
+      {u"\\\\if(1=1)\\\\a\\\\endif\\\\if(1=0)\\\\b\\\\elseif\\\\c\\\\endif\\\\",
+       u"aif(1=0)\\\\b\\\\elseif\\\\c\\\\endif\\\\"},
+      {u"\\\\if(1=1)\\\\\\\\if(1=1)\\\\a\\\\endif\\\\endif\\\\endif\\\\b\\\\endif\\\\",
+       u"aendifb\\\\endif\\\\"},
+      {u"\\\\if(1=1)\\\\if(1=0)\\\\a\\\\elseif\\\\b\\\\endif\\\\c\\\\endif\\\\", u"if(1=0)\\\\a"},
+      {u"\\\\iif(1=0)\\\\a\\\\elseiif\\\\elseiif\\\\b\\\\endiif\\\\", u"elseiif\\\\b"},
+  };
+  for (const auto& C : kCases) {
+    EXPECT_EQ(Render(C.Template, {A, A}), C.Report) << ToUtf8(C.Template);
+  }
+}
+
+TEST_F(NestedBlocks, DeepNestingKeepsEveryLevelsOwnElse) {
+  // Level I of N: then-text tI, else-text eI; conditions true down to level Stop.
+  for (const int Stop : {0, 7, 63, 64}) {
+    for (const bool Inline : {false, true}) {
+      const std::u16string K = Inline ? u"iif" : u"if";
+      std::u16string Template = Inline ? u"\\\\scan(A)\\\\" : u"", Expected;
+      constexpr int N = 64;
+      for (int I = 0; I < N; ++I)
+        Template += u"\\\\" + K + u"(" + (I < Stop ? u"1=1" : u"1=0") + u")\\\\t" + U16Int(I);
+      Template += u"X";
+      for (int I = N - 1; I >= 0; --I)
+        Template += u"\\\\else" + K + u"\\\\e" + U16Int(I) + u"\\\\end" + K + u"\\\\";
+      if (Inline) Template += u"\\\\endscan(A)\\\\";
+      for (int I = 0; I < Stop; ++I) Expected += u"t" + U16Int(I);
+      Expected += Stop == N ? u"X" : u"e" + U16Int(Stop);
+      if (Inline) Expected = Expected + Expected + Expected + Expected;
+      EXPECT_EQ(Render(Template, {A}), Expected) << Stop << Inline;
+    }
+  }
+}
+
+TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
+  // Pieces that make whole tags, tags sharing their backslashes, half tags and line breaks.
+  const char16_t* kPieces[] = {u"\\\\if(1=1)\\\\",
+                               u"\\\\IF(1=0)\\\\",
+                               u"\\\\elseif\\\\",
+                               u"\\\\ENDIF\\\\",
+                               u"\\\\if(1=1)",
+                               u"elseif\\\\",
+                               u"endif\\\\",
+                               u"\\\\",
+                               u"if",
+                               u"x",
+                               u"\r\n",
+                               u"\\\\iif(1=1)\\\\",
+                               u"\\\\elseiif\\\\",
+                               u"\\\\endiif\\\\",
+                               u"\\\\iif(1=0)\\\\",
+                               u"iif(1=1)\\\\",
+                               u"endiif\\\\"};
+  Rep.WireEvaluator();
+  std::mt19937 Rng(15);
+  int Decided = 0;
+  for (int Round = 0; Round < 12000; ++Round) {
+    const TConditionKind Kind = Round % 2 ? ckInlineIf : ckIf;
+    Rep.SetExtractEOLAfterIf(Round % 3 == 0);
+    std::u16string Text;
+    const int N = 1 + int(Rng() % 40);
+    for (int K = 0; K < N; ++K) Text += kPieces[Rng() % std::size(kPieces)];
+    const std::u16string Expected = Outcome([&] { return ModelConditions(Rep, Kind, Text); });
+    const std::u16string Actual = Outcome([&] {
+      std::u16string T = Text;
+      Rep.ProcessConditions(Kind, T);
+      return T;
+    });
+    ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
+    Decided += Expected != Text && Expected.rfind(u"error: ", 0) != 0;
+  }
+  EXPECT_GT(Decided, 600) << "many soups decide blocks without an error";
+}
+
+TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
+  // The block loop's steps alone: skip to the next inline-if block, decide it, examine its
+  // branch again; against deciding each block by searching a plain string.
+  const char16_t* kPieces[] = {u"\\\\iif(1=1)\\\\",
+                               u"\\\\IIF(1=0)\\\\",
+                               u"\\\\elseiif\\\\",
+                               u"\\\\ENDIIF\\\\",
+                               u"\\\\iif(1=1)",
+                               u"elseiif\\\\",
+                               u"endiif\\\\",
+                               u"\\\\",
+                               u"iif",
+                               u"x",
+                               u"\\\\scan"};
+  Rep.WireEvaluator();
+  std::mt19937 Rng(18);
+  int Steps = 0;
+  for (int Round = 0; Round < 6000; ++Round) {
+    std::u16string Text;
+    const int N = 1 + int(Rng() % 40);
+    for (int K = 0; K < N; ++K) Text += kPieces[Rng() % std::size(kPieces)];
+    TBlockText Block(Text);
+    std::u16string Model = Text;
+    while (true) {
+      const size_t I = Block.NextIif();
+      ASSERT_EQ(I, engine::FindNoCase(Model, u"\\\\iif")) << ToUtf8(Text);
+      if (I == engine::npos) break;
+      Block.Skip(I);
+      Model.erase(0, I);
+      std::u16string_view Rest = Block.Rest(), ModelRest = Model;
+      const std::u16string Expected = Outcome([&] {
+        const std::u16string Branch = Rep.ProcessInlineIf(ModelRest);
+        return Branch + std::u16string(ModelRest);
+      });
+      const std::u16string Actual = Outcome([&] {
+        const std::u16string_view Branch = Rep.ProcessInlineIf(Block, Rest);
+        return std::u16string(Branch) + std::u16string(Rest);
+      });
+      ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
+      if (Expected.rfind(u"error: ", 0) == 0) break;
+      ++Steps;
+      if (Expected.size() >= Model.size()) break;  // nothing consumed: the loop steps past it
+      Block.PutBack(Rep.ProcessInlineIf(Block, Rest = Block.Rest()), Rest);
+      Model = Expected;
+      ASSERT_EQ(Block.Rest(), Model) << Round << ": " << ToUtf8(Text);
+    }
+  }
+  EXPECT_GT(Steps, 1000) << "blocks were decided";
+}
+
+}  // namespace
