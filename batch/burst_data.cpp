@@ -117,7 +117,7 @@ std::vector<TVariant> ParameterValues(const TBurstQuery& Query) {
       Values.emplace_back();
     else if (IsDateTimeType(T))
       // As the database holds dates: ISO text of the field's kind (date, time or both).
-      Values.emplace_back(FromUtf8(IsoDateTimeText(F->AsDateTime(), T)));
+      Values.push_back(TVariant(FromUtf8(IsoDateTimeText(F->AsDateTime(), T))));
     else
       Values.push_back(F->Value());
   }
