@@ -18,14 +18,16 @@ std::string MessageLines(const std::u16string& Message) {
   return ToUtf8(Out);
 }
 
+std::string CodePageProblem(const std::string& V) {
+  try {
+    return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
+  } catch (const std::exception&) {
+    return "not a code page number: " + V;
+  }
+}
+
 void AddCodePageOption(CLI::App& Cmd, int& CodePage) {
   Cmd.add_option("--codepage", CodePage,
                  "Windows code page of the files (default: from the locale, else 1252)")
-      ->check([](const std::string& V) -> std::string {
-        try {
-          return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
-        } catch (const std::exception&) {
-          return "not a code page number: " + V;
-        }
-      });
+      ->check(CodePageProblem);
 }

@@ -109,15 +109,7 @@ void Setup(CLI::App& Root, int& ExitCode) {
   Cmd->add_option("--template-format", O->TemplateFormat,
                   "auto (default: .txt files are text templates), rtf or text")
       ->check(CLI::IsMember({"auto", "rtf", "text"}));
-  Cmd->add_option("--codepage", O->CodePage,
-                  "Windows code page the file is read with (default: from the locale, else 1252)")
-      ->check([](const std::string& V) -> std::string {
-        try {
-          return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
-        } catch (const std::exception&) {
-          return "not a code page number: " + V;
-        }
-      });
+  AddCodePageOption(*Cmd, O->CodePage);
   Cmd->callback([O, &ExitCode] { ExitCode = RunFields(*O); });
 }
 

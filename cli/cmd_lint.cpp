@@ -195,14 +195,6 @@ int RunLint(const TLintOptions& O) {
   return Errors ? 2 : Warnings ? 1 : 0;
 }
 
-std::string CheckCodePage(const std::string& V) {
-  try {
-    return IsSupportedCodePage(std::stoi(V)) ? "" : "unsupported code page " + V;
-  } catch (const std::exception&) {
-    return "not a code page number: " + V;
-  }
-}
-
 void Setup(CLI::App& Root, int& ExitCode) {
   auto O = std::make_shared<TLintOptions>();
   CLI::App* Cmd = Root.add_subcommand(
@@ -228,7 +220,7 @@ void Setup(CLI::App& Root, int& ExitCode) {
       ->check(CLI::IsMember({"auto", "rtf", "text"}));
   Cmd->add_option("--codepage", O->CodePage,
                   "Windows code page the files are read with (default: from the locale, else 1252)")
-      ->check(CheckCodePage);
+      ->check(CodePageProblem);
   Cmd->add_option("--locale", O->Locale, "Number and date formats of this locale (en_US, cs_CZ)");
   Cmd->callback([O, &ExitCode] { ExitCode = RunLint(*O); });
 }

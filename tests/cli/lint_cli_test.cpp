@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/corpus_cases.h"
 #include "tests/cli/run_cli.h"
 
 namespace {
@@ -192,21 +193,15 @@ std::vector<std::string> ShellWords(const std::string& Line) {
 // Every corpus template lints without errors with the data and variables its render is given;
 // the tags the word processors split are warnings.
 TEST(LintCorpus, EveryCaseLintsWithoutErrorsWithItsData) {
-  const fs::path Templates = fs::path(TAGSIFT_CORPUS) / "templates";
-  const fs::path Cases = Templates / "cases.tsv";
-  if (!fs::exists(Cases)) GTEST_SKIP() << "corpus not present: " << Cases;
+  const std::vector<clitest::TCorpusCase> Cases = clitest::CorpusCases();
+  if (Cases.empty()) GTEST_SKIP() << "corpus not present: " << clitest::CorpusTemplates();
   // The cases name their data files relative to the corpus folder.
   const fs::path Saved = fs::current_path();
-  fs::current_path(Templates);
-  std::istringstream In(ReadAll(Cases));
+  fs::current_path(clitest::CorpusTemplates());
   int Linted = 0;
-  for (std::string Line; std::getline(In, Line);) {
-    if (Line.empty() || Line[0] == '#') continue;
-    const size_t Tab1 = Line.find('\t'), Tab2 = Line.find('\t', Tab1 + 1);
-    const std::string Template = Line.substr(0, Tab1);
+  for (const auto& [Template, CaseArgs] : Cases) {
     std::vector<std::string> Args = {"lint", Template, "--format", "json"};
-    for (std::string& W : ShellWords(Line.substr(Tab1 + 1, Tab2 - Tab1 - 1)))
-      Args.push_back(std::move(W));
+    for (std::string& W : ShellWords(CaseArgs)) Args.push_back(std::move(W));
     const TCliRun R = RunTagsiftCli(Args);
     const auto Doc = nlohmann::json::parse(R.Out, nullptr, false);
     if (Doc.is_discarded() || !Doc["files"][0]["problems"].is_array()) {

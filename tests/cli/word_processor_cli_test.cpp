@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/cli/corpus_cases.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,7 +63,7 @@ class WordProcessorCli : public ::testing::Test {
   fs::path Dir;
 };
 
-const fs::path kTemplates = fs::path(TAGSIFT_CORPUS) / "templates";
+const fs::path kTemplates = clitest::CorpusTemplates();
 
 }  // namespace
 
@@ -114,18 +116,12 @@ TEST_F(WordProcessorCli, RenderWarnsAboutWhatItAssumed) {
 
 // Every case of the corpus renders, and its report holds none of the engine's failure texts.
 TEST(WordProcessorCorpus, EveryCaseRendersWithoutFailureMarkers) {
-  const fs::path Cases = kTemplates / "cases.tsv";
-  if (!fs::exists(Cases)) GTEST_SKIP() << "corpus not present: " << Cases;
+  const std::vector<clitest::TCorpusCase> Cases = clitest::CorpusCases();
+  if (Cases.empty()) GTEST_SKIP() << "corpus not present: " << kTemplates;
   const fs::path Out =
       fs::temp_directory_path() / ("tagsift_wp_case_" + std::to_string(::getpid()));
-  std::ifstream In(Cases);
   int Rendered = 0;
-  for (std::string Line; std::getline(In, Line);) {
-    if (Line.empty() || Line[0] == '#') continue;
-    const size_t Tab1 = Line.find('\t'), Tab2 = Line.find('\t', Tab1 + 1);
-    const std::string Template = Line.substr(0, Tab1);
-    // The arguments are the corpus's own shell words (quoted values with blanks).
-    const std::string Args = Line.substr(Tab1 + 1, Tab2 - Tab1 - 1);
+  for (const auto& [Template, Args] : Cases) {
     std::string Log;
     const int Status =
         Shell("cd " + Quote(kTemplates.string()) + " && " + Quote(TAGSIFT_CLI) + " render " +
@@ -246,18 +242,13 @@ TEST_F(WordProcessorCli, RepairRewritesTagsAndSaysWhatItDid) {
 // Every corpus template, repaired, renders a report with the same text as the original; a
 // second repair finds nothing to do.
 TEST(WordProcessorCorpus, RepairedCasesRenderTheSameText) {
-  const fs::path Cases = kTemplates / "cases.tsv";
-  if (!fs::exists(Cases)) GTEST_SKIP() << "corpus not present: " << Cases;
+  const std::vector<clitest::TCorpusCase> Cases = clitest::CorpusCases();
+  if (Cases.empty()) GTEST_SKIP() << "corpus not present: " << kTemplates;
   const fs::path Dir = fs::temp_directory_path() / ("tagsift_wp_rep_" + std::to_string(::getpid()));
   fs::remove_all(Dir);
   fs::create_directories(Dir);
-  std::ifstream In(Cases);
   int Repaired = 0;
-  for (std::string Line; std::getline(In, Line);) {
-    if (Line.empty() || Line[0] == '#') continue;
-    const size_t Tab1 = Line.find('\t'), Tab2 = Line.find('\t', Tab1 + 1);
-    const std::string Template = Line.substr(0, Tab1);
-    const std::string Args = Line.substr(Tab1 + 1, Tab2 - Tab1 - 1);
+  for (const auto& [Template, Args] : Cases) {
     const fs::path Copy = Dir / Template;
     fs::copy_file(kTemplates / Template, Copy, fs::copy_options::overwrite_existing);
     std::string Log;
