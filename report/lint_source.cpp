@@ -83,6 +83,7 @@ std::u16string VisibleRtf(std::u16string_view T, size_t Limit = npos) {
 // Runs of blanks become one space (one at the start too: the parts are joined afterwards).
 std::u16string FoldBlanks(std::u16string_view T) {
   std::u16string Out;
+  Out.reserve(T.size());
   for (char16_t C : T) {
     if (IsBlank(C)) {
       if (Out.empty() || Out.back() != u' ') Out += u' ';
@@ -163,7 +164,7 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
         break;
       }
       ++FLines;
-      FLastLf = (long long)(FNextLf + FShift);
+      FLastLf = static_cast<long long>(FNextLf) + static_cast<long long>(FShift);
       FCursor = FNextLf + 1;
     }
     if (!Deletion) break;
@@ -171,7 +172,7 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
     FLines += (long long)(D.Lines - FDeletedLines);
     FDeletedLines = D.Lines;
     FShift = D.Total;
-    FLastLf = (long long)(D.Pos + FShift) - 1;
+    FLastLf = static_cast<long long>(D.Pos) + static_cast<long long>(FShift) - 1;
   }
   // Escapes on this line before P widened it.
   const size_t At = P + FShift;
