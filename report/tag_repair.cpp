@@ -203,7 +203,12 @@ TTemplateRepair RepairTemplateBytes(std::string_view File) {
       continue;  // written by an earlier repair
     TFallbackTracker After = Uc;
     After.Feed(R.Outside);
-    if (After.Current() > kMaxFallback) continue;  // the reading would decline the rewritten tag
+    if (After.Current() > kMaxFallback) {  // the reading would decline the rewritten tag
+      D.Repairable = false;
+      D.Reason = u"the Unicode fallback count in force where it stands is above 8";
+      Result.Left.push_back(std::move(D));
+      continue;
+    }
     const std::u16string Written = u"\\\\" + WriteTagText(R.Typed, After.Current()) + u"\\\\";
     After.Feed(Written);
     Uc = std::move(After);

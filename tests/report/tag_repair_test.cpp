@@ -75,6 +75,13 @@ TEST(TagRepair, NamesWhatItLeavesWithItsPlace) {
   EXPECT_NE(R.Bytes.find("%5CObj.Email%5C"), std::string::npos);
 }
 
+TEST(TagRepair, ATagItsFallbackCountWouldHideIsNamed) {
+  const TTemplateRepair R = RepairTemplateBytes(R"({\rtf1\uc9 \\A.N{\b \u225 zev}\\})");
+  EXPECT_EQ(R.Repaired, 0);
+  ASSERT_EQ(R.Left.size(), 1u);
+  EXPECT_EQ(R.Left[0].Reason, u"the Unicode fallback count in force where it stands is above 8");
+}
+
 TEST(TagRepair, BytesOutsideTheTagsPassThrough) {
   // Bytes no code page maps stay exactly what they were.
   const std::string Head("{\\rtf1 \x81\x90\xff\xe9 ", 12);
