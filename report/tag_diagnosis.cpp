@@ -14,29 +14,6 @@ namespace {
 constexpr size_t npos = std::u16string_view::npos;
 constexpr size_t kMaxTagLength = 250;
 
-// Lines and columns of offsets visited in increasing order, in one walk.
-class TLineCounter {
- public:
-  explicit TLineCounter(std::u16string_view T) : T(T) {}
-  void At(size_t Offset, int& Line, int& Column) {
-    for (;;) {
-      const size_t Lf = FindChar(T, Pos, u'\n');
-      if (Lf == npos || Lf >= Offset) break;
-      ++Lines;
-      LineStart = Lf + 1;
-      Pos = Lf + 1;
-    }
-    if (Pos < Offset) Pos = Offset;
-    Line = Lines;
-    Column = int(Offset - LineStart) + 1;
-  }
-
- private:
-  std::u16string_view T;
-  size_t Pos = 0, LineStart = 0;
-  int Lines = 1;
-};
-
 void DiagnoseStretch(std::u16string_view Text, size_t Begin, size_t End, int CodePage,
                      TLineCounter& Lines, std::vector<TTagDiagnosis>& Out) {
   const std::u16string_view S = Text.substr(0, End);
@@ -76,6 +53,19 @@ bool Damaged(std::u16string_view Raw, int CodePage, TTagReading& Reading) {
   if (!MayNeedReading(Raw)) return false;
   Reading = ReadTagText(Raw, CodePage);
   return Reading.Kinds != 0 || !Reading.Repairable;
+}
+
+void TLineCounter::At(size_t Offset, int& Line, int& Column) {
+  for (;;) {
+    const size_t Lf = FindChar(T, Pos, u'\n');
+    if (Lf == npos || Lf >= Offset) break;
+    ++Lines;
+    LineStart = Lf + 1;
+    Pos = Lf + 1;
+  }
+  if (Pos < Offset) Pos = Offset;
+  Line = Lines;
+  Column = int(Offset - LineStart) + 1;
 }
 
 int HexEscapeCodePage(std::u16string_view Text) {

@@ -110,26 +110,9 @@ std::u16string WriteTagText(std::u16string_view Typed, int Fallback) {
   return Out;
 }
 
-// Lines and columns of any offset, in the way the diagnosis counts them.
-class TLineIndex {
- public:
-  explicit TLineIndex(std::u16string_view T) {
-    for (size_t P = FindChar(T, 0, u'\n'); P != npos; P = FindChar(T, P + 1, u'\n'))
-      Ends.push_back(P);
-  }
-  void At(size_t Offset, int& Line, int& Column) const {
-    const auto It = std::lower_bound(Ends.begin(), Ends.end(), Offset);
-    Line = int(It - Ends.begin()) + 1;
-    Column = int(Offset - (It == Ends.begin() ? 0 : *(It - 1) + 1)) + 1;
-  }
-
- private:
-  std::vector<size_t> Ends;
-};
-
 // Tags typed into a hyperlink's address reach the file as "%5C...%5C" in the field's
 // instruction: the address is the field's, so such tags are named, never rewritten.
-void FindHyperlinkTags(std::u16string_view T, int CodePage, const TLineIndex& Lines,
+void FindHyperlinkTags(std::u16string_view T, int CodePage, tagtext::TLineCounter& Lines,
                        std::vector<TTagDiagnosis>& Left) {
   for (size_t H = FindText(T, 0, u"HYPERLINK"); H != npos; H = FindText(T, H + 1, u"HYPERLINK")) {
     size_t End = FindChar(T, H, u'}');
@@ -220,7 +203,7 @@ TTemplateRepair RepairTemplateBytes(std::string_view File) {
     ++Result.Repaired;
   }
 
-  const TLineIndex Lines(Text);
+  tagtext::TLineCounter Lines(Text);
   const size_t Tags = Result.Left.size();
   FindHyperlinkTags(Text, CodePage, Lines, Result.Left);
   std::inplace_merge(

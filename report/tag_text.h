@@ -105,6 +105,19 @@ struct TTagDiagnosis {
 };
 
 namespace tagtext {
+// Lines and columns (1-based; lines end at LF) of offsets asked in increasing order, in one
+// walk over the text.
+class TLineCounter {
+ public:
+  explicit TLineCounter(std::u16string_view T) : T(T) {}
+  void At(size_t Offset, int& Line, int& Column);
+
+ private:
+  std::u16string_view T;
+  size_t Pos = 0, LineStart = 0;
+  int Lines = 1;
+};
+
 // Whether the tag whose raw text is Raw was damaged (its reading, in Reading, finds something
 // or cannot repair it); the diagnosis of one tag.
 bool Damaged(std::u16string_view Raw, int CodePage, TTagReading& Reading);
