@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "app/f_tagsift.h"
 #include "kit/xbutton.h"
 #include "kit/xgroupbox.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ class TKeyboardTest : public QObject {
  private slots:
   void init() {
     // A fresh folder each time: the list is kept in the settings file between windows.
-    Dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(Dir->isValid());
+    Dir = std::make_unique<TTempDir>();
     Main = std::make_unique<TMain>(nullptr, Settings());
     Main->show();
     QVERIFY(QTest::qWaitForWindowActive(Main.get()));
@@ -44,8 +43,8 @@ class TKeyboardTest : public QObject {
 
   void CtrlOAddsTheChosenFilesAfterTheList() {
     const QString A = Touch("a.rtf"), B = Touch("b.txt");
-    QVERIFY(QDir(Dir->path()).mkdir("elsewhere"));
-    const QString Elsewhere = Dir->filePath("elsewhere");
+    QVERIFY(QDir(Folder()).mkdir("elsewhere"));
+    const QString Elsewhere = Path("elsewhere");
     Main->AddFiles({Elsewhere + "/first.rtf"});
     Main->e->setFocus();  // the shortcut works wherever the focus is in the window
     QTest::keySequence(Main.get(), QKeySequence::Open);
@@ -55,7 +54,7 @@ class TKeyboardTest : public QObject {
     QCOMPARE(Dialog->fileMode(), QFileDialog::ExistingFiles);
     // It starts in the folder of the last listed file.
     QCOMPARE(Dialog->directory().absolutePath(), Elsewhere);
-    Dialog->setDirectory(Dir->path());
+    Dialog->setDirectory(Folder());
     Dialog->selectFile(A);
     static_cast<QDialog*>(Dialog)->accept();  // the OK button
     QCOMPARE(Items(Main->lb), QStringList({Elsewhere + "/first.rtf", A}));
@@ -63,7 +62,7 @@ class TKeyboardTest : public QObject {
     QTest::keySequence(Main.get(), QKeySequence::Open);
     Dialog = Main->findChild<QFileDialog*>("AddFilesDialog");
     QVERIFY(Dialog);
-    QCOMPARE(Dialog->directory().absolutePath(), Dir->path());
+    QCOMPARE(Dialog->directory().absolutePath(), Folder());
     Dialog->selectFile(B);
     Dialog->reject();  // cancelled: nothing added
     QCOMPARE(Items(Main->lb), QStringList({Elsewhere + "/first.rtf", A}));
@@ -177,14 +176,16 @@ class TKeyboardTest : public QObject {
   }
 
  private:
-  std::u16string Settings() const { return Dir->filePath("settings.ini").toStdU16String(); }
+  QString Folder() const { return QString::fromStdString(Dir->Path().string()); }
+  QString Path(const QString& Name) const { return Folder() + "/" + Name; }
+  std::u16string Settings() const { return Path("settings.ini").toStdU16String(); }
   QString Touch(const QString& Name) {
-    QFile F(Dir->filePath(Name));
+    QFile F(Path(Name));
     F.open(QIODevice::WriteOnly);
-    return Dir->filePath(Name);
+    return Path(Name);
   }
 
-  std::unique_ptr<QTemporaryDir> Dir;
+  std::unique_ptr<TTempDir> Dir;
   std::unique_ptr<TMain> Main;
 };
 

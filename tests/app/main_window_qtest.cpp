@@ -10,7 +10,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -24,6 +23,7 @@
 #include "kit/xgroupbox.h"
 #include "platform/ui.h"
 #include "propsave/app_dir.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -104,7 +104,6 @@ class TMainWindowTest : public QObject {
   Q_OBJECT
  private slots:
   void init() {
-    QVERIFY(Dir.isValid());
     Ui = std::make_shared<TRecordingUi>();
     OldUi = SetUiServices(Ui);
     Good = Write("good.txt", "Dear \\\\A.Name\\\\, order \\\\A.Order\\\\.\r\n");
@@ -117,7 +116,7 @@ class TMainWindowTest : public QObject {
   void cleanup() {
     Main.reset();
     SetUiServices(OldUi);
-    for (const QString& F : QDir(Dir.path()).entryList(QDir::Files)) QFile::remove(Dir.filePath(F));
+    for (const QString& F : QDir(Path("")).entryList(QDir::Files)) QFile::remove(Path(F));
   }
 
   void StartsAtDesignSizeWithNamedControls() {
@@ -402,7 +401,9 @@ class TMainWindowTest : public QObject {
   }
 
  private:
-  QString Path(const QString& Name) const { return Dir.filePath(Name); }
+  QString Path(const QString& Name) const {
+    return QString::fromStdString((Dir.Path() / Name.toStdString()).string());
+  }
   QString Write(const QString& Name, const QByteArray& Content) {
     QFile F(Path(Name));
     if (F.open(QIODevice::WriteOnly)) F.write(Content);
@@ -413,7 +414,7 @@ class TMainWindowTest : public QObject {
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
   }
 
-  QTemporaryDir Dir;
+  TTempDir Dir;
   std::shared_ptr<TRecordingUi> Ui;
   std::shared_ptr<TUiServices> OldUi;
   std::unique_ptr<TMain> Main;

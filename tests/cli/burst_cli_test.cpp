@@ -11,23 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/run_cli.h"
+#include "tests/support/files.h"
+#include "tests/support/run_cli.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using clitest::ReadAll;
 using clitest::RunTagsiftCli;
-using clitest::TCliRun;
-using clitest::WriteAll;
 
 // File name -> contents of every file in Dir.
 std::map<std::string, std::string> Files(const fs::path& Dir) {
   std::map<std::string, std::string> Out;
   if (!fs::exists(Dir)) return Out;
   for (const auto& E : fs::directory_iterator(Dir))
-    Out[E.path().filename().string()] = ReadAll(E.path());
+    Out[E.path().filename().string()] = ReadBytes(E.path());
   return Out;
 }
 
@@ -39,20 +37,14 @@ constexpr const char* kTemplate =
 class BurstCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("tagsift_burst_cli_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    WriteAll(Dir / "inv.txt", kTemplate);
+    WriteBytes(Dir / "inv.txt", kTemplate);
     // Order 1 comes back after order 2: it joins its group.
-    WriteAll(Dir / "orders.csv",
-             "Id:integer,Number,Customer\n1,N-1,Ann\n2,N-2,Bob\n1,N-1,Ann again\n3,N-3,Cy\n");
-    WriteAll(Dir / "lines.csv",
-             "OrderId:integer,Item,Qty:integer\n1,pen,2\n2,mug,1\n1,ink,3\n3,bag,1\n9,orphan,1\n");
+    WriteBytes(Dir / "orders.csv",
+               "Id:integer,Number,Customer\n1,N-1,Ann\n2,N-2,Bob\n1,N-1,Ann again\n3,N-3,Cy\n");
+    WriteBytes(
+        Dir / "lines.csv",
+        "OrderId:integer,Item,Qty:integer\n1,pen,2\n2,mug,1\n1,ink,3\n3,bag,1\n9,orphan,1\n");
   }
-  void TearDown() override { fs::remove_all(Dir); }
 
   std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
   std::vector<std::string> Burst(const std::string& Out, std::vector<std::string> Extra = {}) {
@@ -76,15 +68,16 @@ class BurstCli : public ::testing::Test {
         Lines += std::to_string(I) + ",item" + std::to_string((I + K) % 11) + "," +
                  std::to_string(1 + (I * K) % 5) + "\n";
     }
-    WriteAll(Dir / "orders.csv", Orders);
-    WriteAll(Dir / "lines.csv", Lines);
+    WriteBytes(Dir / "orders.csv", Orders);
+    WriteBytes(Dir / "lines.csv", Lines);
   }
 
-  fs::path Dir;
+  TTempDir Temp;
+  const fs::path Dir = Temp.Path();
 };
 
 TEST_F(BurstCli, OneReportPerKeyHoldingItsRecordsAndItsDetail) {
-  const TCliRun R = RunTagsiftCli(Burst("out/inv-{A.Number}.txt", {"-j", "1"}));
+  const TRun R = RunTagsiftCli(Burst("out/inv-{A.Number}.txt", {"-j", "1"}));
   ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(R.Err, "");  // stderr is no terminal: no progress line
   const std::map<std::string, std::string> Want = {
@@ -95,13 +88,13 @@ TEST_F(BurstCli, OneReportPerKeyHoldingItsRecordsAndItsDetail) {
   EXPECT_EQ(Files(Dir / "out"), Want);
 
   // The same report as a plain render of just that order's data.
-  WriteAll(Dir / "orders1.csv", "Id:integer,Number,Customer\n1,N-1,Ann\n1,N-1,Ann again\n");
-  WriteAll(Dir / "lines1.csv", "OrderId:integer,Item,Qty:integer\n1,pen,2\n1,ink,3\n");
-  const TCliRun Single =
+  WriteBytes(Dir / "orders1.csv", "Id:integer,Number,Customer\n1,N-1,Ann\n1,N-1,Ann again\n");
+  WriteBytes(Dir / "lines1.csv", "OrderId:integer,Item,Qty:integer\n1,pen,2\n1,ink,3\n");
+  const TRun Single =
       RunTagsiftCli({"render", Path("inv.txt"), "-o", Path("single.txt"), "--csv",
                      "A=" + Path("orders1.csv"), "--csv", "B=" + Path("lines1.csv")});
   ASSERT_EQ(Single.Status, 0) << Single.Err;
-  EXPECT_EQ(ReadAll(Dir / "single.txt"), ReadAll(Dir / "out/inv-N-1.txt"));
+  EXPECT_EQ(ReadBytes(Dir / "single.txt"), ReadBytes(Dir / "out/inv-N-1.txt"));
 }
 
 TEST_F(BurstCli, ParallelJobsAndShardsGiveTheSameReports) {
@@ -109,18 +102,18 @@ TEST_F(BurstCli, ParallelJobsAndShardsGiveTheSameReports) {
   ASSERT_EQ(RunTagsiftCli(Burst("one/{A.Number}.txt", {"-j", "1"})).Status, 0);
   const auto One = Files(Dir / "one");
   ASSERT_EQ(One.size(), 300u);
-  const TCliRun Four = RunTagsiftCli(Burst("four/{A.Number}.txt", {"-j", "4"}));
+  const TRun Four = RunTagsiftCli(Burst("four/{A.Number}.txt", {"-j", "4"}));
   ASSERT_EQ(Four.Status, 0) << Four.Err;
   EXPECT_TRUE(Files(Dir / "four") == One) << "-j 4 differs from -j 1";
 
   std::multiset<std::string> Keys;
   for (int K = 0; K < 3; ++K) {
     const std::string Summary = Path("summary" + std::to_string(K) + ".jsonl");
-    const TCliRun R = RunTagsiftCli(
+    const TRun R = RunTagsiftCli(
         Burst("shards/{A.Number}.txt",
               {"-j", "2", "--shard", std::to_string(K) + "/3", "--summary", Summary}));
     ASSERT_EQ(R.Status, 0) << R.Err;
-    std::istringstream Lines(ReadAll(Summary));
+    std::istringstream Lines(ReadBytes(Summary));
     for (std::string Line; std::getline(Lines, Line);) {
       const size_t At = Line.find("\"key\":\"") + 7;
       Keys.insert(Line.substr(At, Line.find('"', At) - At));
@@ -134,14 +127,14 @@ TEST_F(BurstCli, ParallelJobsAndShardsGiveTheSameReports) {
 TEST_F(BurstCli, FailedReportIsNamedAndTheOthersAreWritten) {
   // A folder where report N-2 would go: that report cannot be written, the others can.
   fs::create_directories(Dir / "out/inv-N-2.txt");
-  const TCliRun R = RunTagsiftCli(
+  const TRun R = RunTagsiftCli(
       Burst("out/inv-{A.Number}.txt", {"-j", "2", "--summary", Path("summary.jsonl")}));
   EXPECT_EQ(R.Status, 2);
   EXPECT_NE(R.Err.find("report \"2\" (" + Path("out/inv-N-2.txt") + "): Error during saving file"),
             std::string::npos)
       << R.Err;
   EXPECT_EQ(R.Err.find("report \"1\""), std::string::npos) << R.Err;
-  const std::string Summary = ReadAll(Dir / "summary.jsonl");
+  const std::string Summary = ReadBytes(Dir / "summary.jsonl");
   const std::string Bytes1 = std::to_string(fs::file_size(Dir / "out/inv-N-1.txt"));
   const std::string Bytes3 = std::to_string(fs::file_size(Dir / "out/inv-N-3.txt"));
   EXPECT_EQ(
@@ -177,8 +170,8 @@ TEST_F(BurstCli, LimitsApplyToEachReport) {
   };
   for (const auto& C : kCases) {
     fs::remove_all(Dir / "out");
-    WriteAll(Dir / "inv.txt", C.Template);
-    const TCliRun R = RunTagsiftCli(Burst("out/inv-{A.Number}.txt", C.Flags));
+    WriteBytes(Dir / "inv.txt", C.Template);
+    const TRun R = RunTagsiftCli(Burst("out/inv-{A.Number}.txt", C.Flags));
     EXPECT_EQ(R.Status, 2) << C.Flags[0];
     EXPECT_EQ(R.Err, "report \"1\" (" + Path("out/inv-N-1.txt") + "): " + C.Message + "\n")
         << C.Flags[0];
@@ -193,13 +186,14 @@ TEST_F(BurstCli, QueryTimeLimitAppliesToEachReportsDetailQuery) {
   sqlite3_open(Path("shop.db").c_str(), &Db);
   sqlite3_exec(Db, "CREATE TABLE t (x INTEGER);", nullptr, nullptr, nullptr);
   sqlite3_close(Db);
-  WriteAll(Dir / "n.txt", "\\\\scan(B)\\\\\\\\B.n\\\\\\\\endscan(B)\\\\");
+  WriteBytes(Dir / "n.txt", "\\\\scan(B)\\\\\\\\B.n\\\\\\\\endscan(B)\\\\");
   // The query of order 2 never ends.
-  const TCliRun R = RunTagsiftCli(
-      {"render", Path("n.txt"), "--burst", "A.Id", "-o", Path("out/{A.Id}.txt"), "--csv",
-       "A=" + Path("orders.csv"), "--db", Path("shop.db"), "--query-timeout", "0.5", "--query",
-       "B=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE :A.Id = 2 OR "
-       "x < 3) SELECT count(*) AS n FROM c"});
+  const std::string Query =
+      "B=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE :A.Id = 2 OR "
+      "x < 3) SELECT count(*) AS n FROM c";
+  const TRun R = RunTagsiftCli({"render", Path("n.txt"), "--burst", "A.Id", "-o",
+                                Path("out/{A.Id}.txt"), "--csv", "A=" + Path("orders.csv"), "--db",
+                                Path("shop.db"), "--query-timeout", "0.5", "--query", Query});
   EXPECT_EQ(R.Status, 2);
   EXPECT_NE(R.Err.find("report \"2\" (" + Path("out/2.txt") + "): "), std::string::npos) << R.Err;
   EXPECT_NE(R.Err.find("the query ran longer than the query time limit of 0.5 seconds"),
@@ -210,9 +204,9 @@ TEST_F(BurstCli, QueryTimeLimitAppliesToEachReportsDetailQuery) {
 }
 
 TEST_F(BurstCli, BadInputStopsBeforeAnythingIsWritten) {
-  WriteAll(Dir / "empty.csv", "Id:integer,Number\n");
-  WriteAll(Dir / "collide.csv", "Id:integer,Number,Customer\n1,N,x/Ann\n2,N,Ann\n");
-  WriteAll(Dir / "afile", "");
+  WriteBytes(Dir / "empty.csv", "Id:integer,Number\n");
+  WriteBytes(Dir / "collide.csv", "Id:integer,Number,Customer\n1,N,x/Ann\n2,N,Ann\n");
+  WriteBytes(Dir / "afile", "");
   sqlite3* Db = nullptr;
   sqlite3_open(Path("lines.db").c_str(), &Db);
   sqlite3_exec(Db, "CREATE TABLE l (order_id INTEGER, item TEXT)", nullptr, nullptr, nullptr);
@@ -247,7 +241,7 @@ TEST_F(BurstCli, BadInputStopsBeforeAnythingIsWritten) {
   for (const auto& C : kCases) {
     std::vector<std::string> Args = {"render", Path("inv.txt")};
     Args.insert(Args.end(), C.Args.begin(), C.Args.end());
-    const TCliRun R = RunTagsiftCli(Args);
+    const TRun R = RunTagsiftCli(Args);
     EXPECT_EQ(R.Status, 2) << C.Message;
     EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
     EXPECT_FALSE(fs::exists(Dir / "out")) << C.Message;
@@ -263,9 +257,9 @@ TEST_F(BurstCli, ParameterValuesAreBoundNeverPastedIntoTheSql) {
                "INSERT INTO l VALUES ('O''Brien''; DROP TABLE l; --', 'hat'), ('Ann', 'pen');",
                nullptr, nullptr, nullptr);
   sqlite3_close(Db);
-  WriteAll(Dir / "people.csv", "Id:integer,Name\n1,\"" + Hostile + "\"\n2,Ann\n3,x' OR '1'='1\n");
-  WriteAll(Dir / "items.txt", "\\\\scan(B)\\\\\\\\B.item\\\\;\\\\endscan(B)\\\\");
-  const TCliRun R =
+  WriteBytes(Dir / "people.csv", "Id:integer,Name\n1,\"" + Hostile + "\"\n2,Ann\n3,x' OR '1'='1\n");
+  WriteBytes(Dir / "items.txt", "\\\\scan(B)\\\\\\\\B.item\\\\;\\\\endscan(B)\\\\");
+  const TRun R =
       RunTagsiftCli({"render", Path("items.txt"), "--burst", "A.Id", "-o", Path("out/{A.Id}.txt"),
                      "--csv", "A=" + Path("people.csv"), "--db", Path("shop.db"), "--query",
                      "B=SELECT item FROM l WHERE name = :A.Name ORDER BY item"});

@@ -31,4 +31,33 @@ inline std::vector<TCorpusCase> CorpusCases() {
   return Cases;
 }
 
+// The shell words of a corpus case's arguments: blanks separate them, single or double quotes
+// keep blanks inside one.
+inline std::vector<std::string> ShellWords(const std::string& Line) {
+  std::vector<std::string> Words;
+  std::string Word;
+  bool InWord = false;
+  char Quote = 0;
+  for (char C : Line) {
+    if (Quote) {
+      if (C == Quote)
+        Quote = 0;
+      else
+        Word += C;
+    } else if (C == '\'' || C == '"') {
+      Quote = C;
+      InWord = true;
+    } else if (C == ' ' || C == '\t') {
+      if (InWord) Words.push_back(Word);
+      Word.clear();
+      InWord = false;
+    } else {
+      Word += C;
+      InWord = true;
+    }
+  }
+  if (InWord) Words.push_back(Word);
+  return Words;
+}
+
 }  // namespace clitest

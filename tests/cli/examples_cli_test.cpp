@@ -8,7 +8,8 @@
 #include <regex>
 #include <set>
 
-#include "tests/cli/run_cli.h"
+#include "tests/support/files.h"
+#include "tests/support/run_cli.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::vector<std::string> SplitTabs(const std::string& Line) {
 
 std::vector<TExampleRender> ReadRenders() {
   std::vector<TExampleRender> Rows;
-  std::istringstream In(ReadAll(kExamples / "renders.tsv"));
+  std::istringstream In(ReadBytes(kExamples / "renders.tsv"));
   for (std::string Line; std::getline(In, Line);) {
     if (Line.empty() || Line[0] == '#') continue;
     std::vector<std::string> F = SplitTabs(Line);
@@ -49,20 +50,17 @@ std::vector<TExampleRender> ReadRenders() {
 class ExampleRenders : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() / ("tagsift_examples_" + std::to_string(getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
     // The shop database, built here from its script as the build does.
     sqlite3* Db = nullptr;
     ASSERT_EQ(sqlite3_open((Dir / "shop.db").c_str(), &Db), SQLITE_OK);
     char* Error = nullptr;
     const int Rc =
-        sqlite3_exec(Db, ReadAll(kExamples / "shop.sql").c_str(), nullptr, nullptr, &Error);
+        sqlite3_exec(Db, ReadBytes(kExamples / "shop.sql").c_str(), nullptr, nullptr, &Error);
     sqlite3_close(Db);
     ASSERT_EQ(Rc, SQLITE_OK) << (Error ? Error : "");
   }
-  void TearDown() override { fs::remove_all(Dir); }
-  fs::path Dir;
+  TTempDir Temp;
+  const fs::path Dir = Temp.Path();
 };
 
 TEST_F(ExampleRenders, EveryTemplateIsListed) {
@@ -87,10 +85,10 @@ TEST_F(ExampleRenders, EveryTemplateRendersItsData) {
         A.replace(P, 4, (Dir / "shop.db").string());
       Args.push_back(A);
     }
-    const TCliRun Run = RunTagsiftCli(Args);
+    const TRun Run = RunTagsiftCli(Args);
     EXPECT_EQ(Run.Status, 0) << R.Template << "\n" << Run.Err;
     EXPECT_EQ(Run.Err, "") << R.Template;
-    const std::string Text = ReadAll(Report);
+    const std::string Text = ReadBytes(Report);
     EXPECT_NE(Text.find(R.Holds), std::string::npos) << R.Template << "\n" << Text;
     // A tag left as written (a field or function; field switches such as \\d are no
     // tags), or a field the data lacks, shows in the report.
@@ -109,7 +107,7 @@ TEST_F(ExampleRenders, EveryTemplateLintsCleanWithItsData) {
         A.replace(P, 4, (Dir / "shop.db").string());
       Args.push_back(A);
     }
-    const TCliRun Run = RunTagsiftCli(Args);
+    const TRun Run = RunTagsiftCli(Args);
     const auto Doc = nlohmann::json::parse(Run.Out, nullptr, false);
     ASSERT_FALSE(Doc.is_discarded()) << R.Template << "\n" << Run.Out << Run.Err;
     const auto& Problems = Doc["files"][0]["problems"];

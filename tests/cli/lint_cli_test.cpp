@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "tests/cli/corpus_cases.h"
-#include "tests/cli/run_cli.h"
+#include "tests/support/files.h"
+#include "tests/support/run_cli.h"
 
 namespace {
 
@@ -20,24 +21,18 @@ using namespace clitest;
 class LintCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("tagsift_lint_cli_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    WriteAll(Dir / "bad.txt", "Dear \\\\Compnay\\\\,\n\\\\scan(A)\\\\\\\\A.Nmae\\\\\n");
-    WriteAll(Dir / "warn.txt", "Dear \\\\Compnay\\\\.");
-    WriteAll(Dir / "clean.txt", "\\\\scan(A)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\");
-    WriteAll(Dir / "people.csv", "Name,Qty:integer\nAnn,3\n");
+    WriteBytes(Dir / "bad.txt", "Dear \\\\Compnay\\\\,\n\\\\scan(A)\\\\\\\\A.Nmae\\\\\n");
+    WriteBytes(Dir / "warn.txt", "Dear \\\\Compnay\\\\.");
+    WriteBytes(Dir / "clean.txt", "\\\\scan(A)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\");
+    WriteBytes(Dir / "people.csv", "Name,Qty:integer\nAnn,3\n");
   }
-  void TearDown() override { fs::remove_all(Dir); }
   std::string Path(const char* Name) const { return (Dir / Name).string(); }
-  fs::path Dir;
+  TTempDir Temp;
+  const fs::path Dir = Temp.Path();
 };
 
 TEST_F(LintCli, TextOutputAsCompilersPrintIt) {
-  const TCliRun R = RunTagsiftCli({"lint", Path("bad.txt")});
+  const TRun R = RunTagsiftCli({"lint", Path("bad.txt")});
   EXPECT_EQ(R.Status, 2);
   const std::string F = Path("bad.txt");
   EXPECT_EQ(R.Out,
@@ -70,7 +65,7 @@ TEST_F(LintCli, ExitStatusFollowsTheWorstProblem) {
       {{"lint", Path("clean.txt"), "--format", "xml"}, 2},
   };
   for (const auto& C : kCases) {
-    const TCliRun R = RunTagsiftCli(C.Args);
+    const TRun R = RunTagsiftCli(C.Args);
     std::string Line;
     for (const auto& A : C.Args) Line += A + " ";
     EXPECT_EQ(R.Status, C.Status) << Line << "\n" << R.Out << R.Err;
@@ -78,8 +73,8 @@ TEST_F(LintCli, ExitStatusFollowsTheWorstProblem) {
 }
 
 TEST_F(LintCli, JsonHasEveryFieldAndAnErrorForAFileThatCannotBeRead) {
-  const TCliRun R = RunTagsiftCli({"lint", Path("bad.txt"), Path("missing.txt"), Path("clean.txt"),
-                                   "--format", "json", "--csv", "A=" + Path("people.csv")});
+  const TRun R = RunTagsiftCli({"lint", Path("bad.txt"), Path("missing.txt"), Path("clean.txt"),
+                                "--format", "json", "--csv", "A=" + Path("people.csv")});
   EXPECT_EQ(R.Status, 2);
   const auto Doc = nlohmann::json::parse(R.Out);
   ASSERT_EQ(Doc["files"].size(), 3u);
@@ -101,7 +96,7 @@ TEST_F(LintCli, JsonHasEveryFieldAndAnErrorForAFileThatCannotBeRead) {
 }
 
 TEST_F(LintCli, SarifHasOneRulePerCodeAndALocationPerResult) {
-  const TCliRun R = RunTagsiftCli({"lint", Path("bad.txt"), "--format", "sarif"});
+  const TRun R = RunTagsiftCli({"lint", Path("bad.txt"), "--format", "sarif"});
   EXPECT_EQ(R.Status, 2);
   const auto Doc = nlohmann::json::parse(R.Out);
   EXPECT_EQ(Doc["version"], "2.1.0");
@@ -126,17 +121,17 @@ TEST_F(LintCli, SarifHasOneRulePerCodeAndALocationPerResult) {
 }
 
 TEST_F(LintCli, UnreadFieldsAreInfoLinesThatDoNotChangeTheStatus) {
-  const TCliRun R = RunTagsiftCli({"lint", Path("clean.txt"), "--csv", "A=" + Path("people.csv")});
+  const TRun R = RunTagsiftCli({"lint", Path("clean.txt"), "--csv", "A=" + Path("people.csv")});
   EXPECT_EQ(R.Status, 0);
   EXPECT_EQ(R.Out, Path("clean.txt") +
                        ": info: the data has the field A.Qty and the template never reads it\n");
 }
 
 TEST_F(LintCli, FieldsListsTheContract) {
-  WriteAll(Dir / "t.txt",
-           "\\\\scan(A);calc(Total=A.Qty)\\\\\\\\A.Name\\\\ \\\\A.Born:dd.mm.yyyy\\\\\n"
-           "\\\\endscan(A)\\\\\\\\=Sum[Total]\\\\ \\\\Shop\\\\ \\\\insertfile(part.txt)\\\\");
-  const TCliRun Text = RunTagsiftCli({"fields", Path("t.txt")});
+  WriteBytes(Dir / "t.txt",
+             "\\\\scan(A);calc(Total=A.Qty)\\\\\\\\A.Name\\\\ \\\\A.Born:dd.mm.yyyy\\\\\n"
+             "\\\\endscan(A)\\\\\\\\=Sum[Total]\\\\ \\\\Shop\\\\ \\\\insertfile(part.txt)\\\\");
+  const TRun Text = RunTagsiftCli({"fields", Path("t.txt")});
   EXPECT_EQ(Text.Status, 0);
   EXPECT_EQ(Text.Out,
             "dataset A\n"
@@ -149,7 +144,7 @@ TEST_F(LintCli, FieldsListsTheContract) {
             "  TOTAL  registered 1  read 2\n"
             "files\n"
             "  include  part.txt  line 2\n");
-  const TCliRun Json = RunTagsiftCli({"fields", Path("t.txt"), "--format", "json"});
+  const TRun Json = RunTagsiftCli({"fields", Path("t.txt"), "--format", "json"});
   EXPECT_EQ(Json.Status, 0);
   const auto Doc = nlohmann::json::parse(Json.Out);
   EXPECT_EQ(Doc["datasets"]["A"]["fields"]["Born"]["type"], "date");
@@ -161,48 +156,17 @@ TEST_F(LintCli, FieldsListsTheContract) {
   EXPECT_EQ(RunTagsiftCli({"fields", Path("missing.txt")}).Status, 2);
 }
 
-// The shell words of a corpus case's arguments: blanks separate them, single or double quotes
-// keep blanks inside one.
-std::vector<std::string> ShellWords(const std::string& Line) {
-  std::vector<std::string> Words;
-  std::string Word;
-  bool InWord = false;
-  char Quote = 0;
-  for (char C : Line) {
-    if (Quote) {
-      if (C == Quote)
-        Quote = 0;
-      else
-        Word += C;
-    } else if (C == '\'' || C == '"') {
-      Quote = C;
-      InWord = true;
-    } else if (C == ' ' || C == '\t') {
-      if (InWord) Words.push_back(Word);
-      Word.clear();
-      InWord = false;
-    } else {
-      Word += C;
-      InWord = true;
-    }
-  }
-  if (InWord) Words.push_back(Word);
-  return Words;
-}
-
 // Every corpus template lints without errors with the data and variables its render is given;
 // the tags the word processors split are warnings.
 TEST(LintCorpus, EveryCaseLintsWithoutErrorsWithItsData) {
   const std::vector<clitest::TCorpusCase> Cases = clitest::CorpusCases();
   if (Cases.empty()) GTEST_SKIP() << "corpus not present: " << clitest::CorpusTemplates();
-  // The cases name their data files relative to the corpus folder.
-  const fs::path Saved = fs::current_path();
-  fs::current_path(clitest::CorpusTemplates());
   int Linted = 0;
   for (const auto& [Template, CaseArgs] : Cases) {
     std::vector<std::string> Args = {"lint", Template, "--format", "json"};
     for (std::string& W : ShellWords(CaseArgs)) Args.push_back(std::move(W));
-    const TCliRun R = RunTagsiftCli(Args);
+    // The cases name their data files relative to the corpus folder.
+    const TRun R = RunTagsiftCli(Args, {.Cwd = clitest::CorpusTemplates()});
     const auto Doc = nlohmann::json::parse(R.Out, nullptr, false);
     if (Doc.is_discarded() || !Doc["files"][0]["problems"].is_array()) {
       ADD_FAILURE() << Template << ": " << R.Out << R.Err;
@@ -213,7 +177,6 @@ TEST(LintCorpus, EveryCaseLintsWithoutErrorsWithItsData) {
     EXPECT_LT(R.Status, 2) << Template << ": " << R.Err;
     ++Linted;
   }
-  fs::current_path(Saved);
   EXPECT_EQ(Linted, 25);
 }
 

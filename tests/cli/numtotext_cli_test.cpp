@@ -1,84 +1,15 @@
 // tagsift-cli numtotext end to end: the real binary, its stdout, stderr and exit status.
 #include <gtest/gtest.h>
 #include <locale.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/run_cli.h"
 
 namespace {
 
-struct TRunResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadFileText(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
-// Runs tagsift-cli with Args (no shell), stdout and stderr captured through temporary files.
-// ExtraEnv entries ("NAME=value") are added to the inherited environment.
-TRunResult RunCli(const std::vector<std::string>& Args,
-                  const std::vector<std::string>& ExtraEnv = {}) {
-  char OutName[] = "/tmp/ntt_cli_out_XXXXXX";
-  char ErrName[] = "/tmp/ntt_cli_err_XXXXXX";
-  const int OutFd = mkstemp(OutName);
-  const int ErrFd = mkstemp(ErrName);
-  TRunResult R;
-  if (OutFd < 0 || ErrFd < 0) {
-    ADD_FAILURE() << "cannot create temporary files";
-    return R;
-  }
-
-  std::vector<std::string> Argv = {TAGSIFT_CLI};
-  Argv.insert(Argv.end(), Args.begin(), Args.end());
-  std::vector<char*> ArgPtrs;
-  for (auto& A : Argv) ArgPtrs.push_back(A.data());
-  ArgPtrs.push_back(nullptr);
-
-  std::vector<std::string> Env = ExtraEnv;
-  for (char** E = environ; *E; ++E) Env.emplace_back(*E);
-  std::vector<char*> EnvPtrs;
-  for (auto& E : Env) EnvPtrs.push_back(E.data());
-  EnvPtrs.push_back(nullptr);
-
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, OutFd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&Actions, ErrFd, STDERR_FILENO);
-  pid_t Pid = 0;
-  const int Rc =
-      posix_spawn(&Pid, Argv[0].c_str(), &Actions, nullptr, ArgPtrs.data(), EnvPtrs.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  close(OutFd);
-  close(ErrFd);
-  if (Rc == 0) {
-    int Status = 0;
-    if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) R.ExitCode = WEXITSTATUS(Status);
-    R.Out = ReadFileText(OutName);
-    R.Err = ReadFileText(ErrName);
-  } else {
-    ADD_FAILURE() << "cannot start " << Argv[0];
-  }
-  std::remove(OutName);
-  std::remove(ErrName);
-  return R;
-}
+using clitest::RunTagsiftCli;
 
 std::string Describe(const std::vector<std::string>& Args) {
   std::string S;
@@ -111,8 +42,8 @@ TEST(NumToTextCli, PrintsWordsAndExitsZero) {
        "Ninety Nine Million Nine Hundred Ninety Nine Thousand Nine Hundred Ninety Nine\n"},
   };
   for (const auto& C : kCases) {
-    const TRunResult R = RunCli(C.Args);
-    EXPECT_EQ(R.ExitCode, 0) << Describe(C.Args) << R.Err;
+    const TRun R = RunTagsiftCli(C.Args);
+    EXPECT_EQ(R.Status, 0) << Describe(C.Args) << R.Err;
     EXPECT_EQ(R.Out, C.Out) << Describe(C.Args);
     EXPECT_EQ(R.Err, "") << Describe(C.Args);
   }
@@ -127,11 +58,11 @@ TEST(NumToTextCli, ValueUsesDotWhateverTheLocale) {
     freelocale(Loc);
     ++Tried;
     const std::string Env = std::string("LC_ALL=") + Name;
-    const TRunResult Dot = RunCli({"numtotext", "12.5", "--lang", "EN"}, {Env});
-    EXPECT_EQ(Dot.ExitCode, 0) << Name;
+    const TRun Dot = RunTagsiftCli({"numtotext", "12.5", "--lang", "EN"}, {.Env = {Env}});
+    EXPECT_EQ(Dot.Status, 0) << Name;
     EXPECT_EQ(Dot.Out, "Twelve Fifty Cents\n") << Name;
-    const TRunResult Comma = RunCli({"numtotext", "12,5", "--lang", "EN"}, {Env});
-    EXPECT_EQ(Comma.ExitCode, 2) << Name;
+    const TRun Comma = RunTagsiftCli({"numtotext", "12,5", "--lang", "EN"}, {.Env = {Env}});
+    EXPECT_EQ(Comma.Status, 2) << Name;
     EXPECT_EQ(Comma.Out, "") << Name;
   }
   if (Tried == 0) GTEST_SKIP() << "no locale with a decimal comma is installed";
@@ -155,8 +86,8 @@ TEST(NumToTextCli, BadValuesGoToStderrWithExitTwo) {
       {{"numtotext"}, "VALUE"},
   };
   for (const auto& C : kCases) {
-    const TRunResult R = RunCli(C.Args);
-    EXPECT_EQ(R.ExitCode, 2) << Describe(C.Args);
+    const TRun R = RunTagsiftCli(C.Args);
+    EXPECT_EQ(R.Status, 2) << Describe(C.Args);
     EXPECT_EQ(R.Out, "") << Describe(C.Args);
     EXPECT_NE(R.Err.find(C.ErrContains), std::string::npos) << Describe(C.Args) << R.Err;
   }

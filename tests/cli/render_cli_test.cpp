@@ -1,83 +1,27 @@
 // tagsift-cli render end to end: the real binary on small files, its report, stderr and exit
 // status.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/files.h"
+#include "tests/support/run_cli.h"
 
 namespace {
 
-struct TRunResult {
-  int ExitCode = -1;
-  std::string Err;
-};
-
-std::string ReadText(const std::filesystem::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
-void WriteText(const std::filesystem::path& Path, const std::string& Text) {
-  std::ofstream(Path, std::ios::binary) << Text;
-}
-
-// Runs tagsift-cli with Args (no shell); stderr captured, LANG fixed to C.
-TRunResult RunCli(std::vector<std::string> Args) {
-  char ErrName[] = "/tmp/render_cli_err_XXXXXX";
-  const int ErrFd = mkstemp(ErrName);
-  Args.insert(Args.begin(), TAGSIFT_CLI);
-  std::vector<char*> Argv;
-  for (auto& A : Args) Argv.push_back(A.data());
-  Argv.push_back(nullptr);
-  std::vector<std::string> Env = {"LANG=C", "LC_ALL=C"};
-  for (char** E = environ; *E; ++E)
-    if (std::string(*E).rfind("LANG=", 0) != 0 && std::string(*E).rfind("LC_", 0) != 0)
-      Env.emplace_back(*E);
-  std::vector<char*> Envp;
-  for (auto& E : Env) Envp.push_back(E.data());
-  Envp.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, ErrFd, STDERR_FILENO);
-  pid_t Pid = 0;
-  TRunResult R;
-  if (posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) == 0) {
-    int Status = 0;
-    if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) R.ExitCode = WEXITSTATUS(Status);
-  }
-  posix_spawn_file_actions_destroy(&Actions);
-  close(ErrFd);
-  R.Err = ReadText(ErrName);
-  std::remove(ErrName);
-  return R;
-}
+using clitest::RunTagsiftCli;
 
 class RenderCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() /
-          ("tagsift_render_cli_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(getpid()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    WriteText(Dir / "people.csv",
-              "Name,Qty:integer,Price:float,Born:date,Note:memo\n"
-              "Ann,3,1234.5,1990-05-17,\"{\\rtf1 one\\par two\\par }\"\n"
-              "Bob,5,2,2000-01-31,\n");
-    WriteText(Dir / "cities.json", R"([{"City": "Praha", "Size": 1.3e6}])");
+    WriteBytes(Dir / "people.csv",
+               "Name,Qty:integer,Price:float,Born:date,Note:memo\n"
+               "Ann,3,1234.5,1990-05-17,\"{\\rtf1 one\\par two\\par }\"\n"
+               "Bob,5,2,2000-01-31,\n");
+    WriteBytes(Dir / "cities.json", R"([{"City": "Praha", "Size": 1.3e6}])");
     sqlite3* Db = nullptr;
     sqlite3_open((Dir / "shop.db").c_str(), &Db);
     sqlite3_exec(Db,
@@ -86,22 +30,22 @@ class RenderCli : public ::testing::Test {
                  nullptr, nullptr, nullptr);
     sqlite3_close(Db);
   }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
 
   std::string Path(const char* Name) const { return (Dir / Name).string(); }
   // Renders Template (a text template) with Extra arguments; the report, or "" on failure.
   std::string Render(const std::string& Template, std::vector<std::string> Extra,
                      int Expected = 0) {
-    WriteText(Dir / "t.txt", Template);
+    WriteBytes(Dir / "t.txt", Template);
     std::vector<std::string> Args = {"render", Path("t.txt"), "-o", Path("out.txt")};
     Args.insert(Args.end(), Extra.begin(), Extra.end());
-    Last = RunCli(Args);
-    EXPECT_EQ(Last.ExitCode, Expected) << Template << "\n" << Last.Err;
-    return ReadText(Dir / "out.txt");
+    Last = RunTagsiftCli(Args);
+    EXPECT_EQ(Last.Status, Expected) << Template << "\n" << Last.Err;
+    return ReadBytes(Dir / "out.txt");
   }
 
-  std::filesystem::path Dir;
-  TRunResult Last;
+  TTempDir Temp;
+  const std::filesystem::path Dir = Temp.Path();
+  TRun Last;
 };
 
 TEST_F(RenderCli, DataSourcesByLetter) {
@@ -154,7 +98,7 @@ TEST_F(RenderCli, OptionsReachTheEngine) {
 }
 
 TEST_F(RenderCli, FailuresExitTwoWithTheMessage) {
-  WriteText(Dir / "out.txt", "good");
+  WriteBytes(Dir / "out.txt", "good");
   const struct {
     const char* Template;
     std::vector<std::string> Args;
@@ -185,13 +129,13 @@ TEST_F(RenderCli, FailuresExitTwoWithTheMessage) {
     else
       EXPECT_FALSE(Last.Err.empty());
   }
-  const TRunResult R = RunCli({"render", Path("missing.txt"), "-o", Path("out.txt")});
-  EXPECT_EQ(R.ExitCode, 2);
+  const TRun R = RunTagsiftCli({"render", Path("missing.txt"), "-o", Path("out.txt")});
+  EXPECT_EQ(R.Status, 2);
   EXPECT_EQ(R.Err, "Cannot open file \"" + Path("missing.txt") +
                        "\".\nFile not exist (probably).\nNo such file or directory.\n");
-  WriteText(Dir / "t.txt", "x");
-  const TRunResult W = RunCli({"render", Path("t.txt"), "-o", Path("no/such/out.txt")});
-  EXPECT_EQ(W.ExitCode, 2);
+  WriteBytes(Dir / "t.txt", "x");
+  const TRun W = RunTagsiftCli({"render", Path("t.txt"), "-o", Path("no/such/out.txt")});
+  EXPECT_EQ(W.Status, 2);
   EXPECT_EQ(W.Err, "Error during saving file \"" + Path("no/such/out.txt") +
                        "\".\nYou do not have access rights, target directory does not exist or "
                        "target file is already opened in other application.\nNo such file or "

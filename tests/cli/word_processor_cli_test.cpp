@@ -1,66 +1,42 @@
 // End-to-end: templates saved by word processors, through tagsift-cli check --explain and
 // render; the corpus cases are skipped where ../shared is absent.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/cli/corpus_cases.h"
+#include "tests/support/files.h"
+#include "tests/support/run_cli.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
+// The CLI's status, with what it printed on stdout and stderr joined into Out.
+int Cli(const std::vector<std::string>& Args, std::string& Out, const fs::path& Cwd = fs::path()) {
+  const TRun R = clitest::RunTagsiftCli(Args, {.Cwd = Cwd, .ErrToOut = true});
+  Out += R.Out;
+  return R.Status;
 }
 
-std::string Quote(const std::string& S) {
-  std::string Q = "'";
-  for (char C : S) Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return Q + "'";
-}
-
-// Runs a shell command line; its exit status and stdout (stderr joined).
-int Shell(const std::string& Cmd, std::string& Out) {
-  FILE* P = ::popen((Cmd + " 2>&1").c_str(), "r");
-  if (!P) return -1;
-  char Buf[4096];
-  for (size_t N; (N = std::fread(Buf, 1, sizeof Buf, P)) > 0;) Out.append(Buf, N);
-  const int W = ::pclose(P);
-  return WIFEXITED(W) ? WEXITSTATUS(W) : -1;
-}
-
-bool HaveOffice() {
-  std::string Out;
-  return Shell("command -v soffice", Out) == 0;
+std::vector<std::string> Join(std::vector<std::string> A, const std::vector<std::string>& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
 }
 
 class WordProcessorCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("tagsift_wp_" + std::to_string(::getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
   fs::path Write(const char* Name, const std::string& Bytes) {
-    std::ofstream(Dir / Name, std::ios::binary) << Bytes;
+    WriteBytes(Dir / Name, Bytes);
     return Dir / Name;
   }
-  fs::path Dir;
+  TTempDir Temp;
+  const fs::path Dir = Temp.Path();
 };
 
 const fs::path kTemplates = clitest::CorpusTemplates();
@@ -72,9 +48,8 @@ TEST_F(WordProcessorCli, ExplainListsDamagedTagsWithTheirPlace) {
                            "{\\rtf1\\ansi\n\\\\A.Name\\\\\n"
                            "x \\\\A.}{\\loch\nQty\\\\ \\\\a\\cell b\\\\}");
   std::string Out;
-  const int Status = Shell(Quote(TAGSIFT_CLI) + " check --explain --extract-inner-tags " +
-                               "--format json " + Quote(T.string()),
-                           Out);
+  const int Status =
+      Cli({"check", "--explain", "--extract-inner-tags", "--format", "json", T.string()}, Out);
   EXPECT_EQ(Status, 0) << Out;  // the unrepairable tag is read by today's rules
   const auto J = nlohmann::json::parse(Out);
   const auto& E = J["files"][0]["explain"];
@@ -90,7 +65,7 @@ TEST_F(WordProcessorCli, ExplainListsDamagedTagsWithTheirPlace) {
   EXPECT_EQ(J["files"][0]["tags"], (nlohmann::json{"A.Name", "A.Qty", "ab"}));
 
   Out.clear();
-  Shell(Quote(TAGSIFT_CLI) + " check " + Quote(T.string()), Out);
+  Cli({"check", T.string()}, Out);
   EXPECT_EQ(Out.find("explained"), std::string::npos) << "no diagnosis unless asked";
 }
 
@@ -100,9 +75,7 @@ TEST_F(WordProcessorCli, RenderWarnsAboutWhatItAssumed) {
                            "\\\\a\\cell b\\\\}");
   std::string Out;
   const fs::path Report = Dir / "out.rtf";
-  Shell(Quote(TAGSIFT_CLI) + " render " + Quote(T.string()) + " -o " + Quote(Report.string()) +
-            " --var Inv.New=v",
-        Out);
+  Cli({"render", T.string(), "-o", Report.string(), "--var", "Inv.New=v"}, Out);
   EXPECT_NE(Out.find("Tag \"Inv.New\" on line 1: holds tracked changes; read as if they were "
                      "accepted."),
             std::string::npos)
@@ -111,29 +84,27 @@ TEST_F(WordProcessorCli, RenderWarnsAboutWhatItAssumed) {
             std::string::npos)
       << Out;
   // The deleted run's text is gone, its group stays; the value stands where the tag was.
-  EXPECT_NE(Slurp(Report).find("\\ansi }{\\deleted }{v "), std::string::npos) << Slurp(Report);
+  EXPECT_NE(ReadBytes(Report).find("\\ansi }{\\deleted }{v "), std::string::npos)
+      << ReadBytes(Report);
 }
 
 // Every case of the corpus renders, and its report holds none of the engine's failure texts.
 TEST(WordProcessorCorpus, EveryCaseRendersWithoutFailureMarkers) {
   const std::vector<clitest::TCorpusCase> Cases = clitest::CorpusCases();
   if (Cases.empty()) GTEST_SKIP() << "corpus not present: " << kTemplates;
-  const fs::path Out =
-      fs::temp_directory_path() / ("tagsift_wp_case_" + std::to_string(::getpid()));
+  const TTempDir Temp;
+  const fs::path Out = Temp.Path() / "report";
   int Rendered = 0;
   for (const auto& [Template, Args] : Cases) {
     std::string Log;
-    const int Status =
-        Shell("cd " + Quote(kTemplates.string()) + " && " + Quote(TAGSIFT_CLI) + " render " +
-                  Quote(Template) + " -o " + Quote(Out.string()) + " " + Args,
-              Log);
+    const int Status = Cli(
+        Join({"render", Template, "-o", Out.string()}, clitest::ShellWords(Args)), Log, kTemplates);
     EXPECT_EQ(Status, 0) << Template << ": " << Log;
-    const std::string Report = Slurp(Out);
+    const std::string Report = ReadBytes(Out);
     for (const char* Marker : {"not found", "Calculation error", "Bracket error"})
       EXPECT_EQ(Report.find(Marker), std::string::npos) << Template << " holds " << Marker;
     ++Rendered;
   }
-  fs::remove(Out);
   EXPECT_EQ(Rendered, 25);
 }
 
@@ -142,22 +113,20 @@ TEST(WordProcessorCorpus, EveryCaseRendersWithoutFailureMarkers) {
 TEST_F(WordProcessorCli, WordPadFileLosesNoTextInTheCleanUp) {
   const fs::path Source = fs::path(TAGSIFT_CORPUS) / "rtf" / "wordpad_wmf_pictures.rtf";
   if (!fs::exists(Source)) GTEST_SKIP() << "corpus not present: " << Source;
-  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice (soffice) not installed: make test-deps";
+  if (!HaveProgram("soffice"))
+    GTEST_SKIP() << "LibreOffice (soffice) not installed: make test-deps";
   fs::copy_file(Source, Dir / "before.rtf");
   std::string Log;
-  ASSERT_EQ(Shell(Quote(TAGSIFT_CLI) + " render " + Quote((Dir / "before.rtf").string()) + " -o " +
-                      Quote((Dir / "after.rtf").string()),
-                  Log),
+  ASSERT_EQ(Cli({"render", (Dir / "before.rtf").string(), "-o", (Dir / "after.rtf").string()}, Log),
             0)
       << Log;
   const fs::path Home = Dir / "home";
   fs::create_directories(Home);
-  ASSERT_EQ(Shell("cd " + Quote(Dir.string()) + " && HOME=" + Quote(Home.string()) +
-                      " soffice --headless --convert-to txt:Text before.rtf after.rtf",
-                  Log),
-            0)
-      << Log;
-  const std::string Before = Slurp(Dir / "before.txt"), After = Slurp(Dir / "after.txt");
+  const TRun Office =
+      RunProgram({"soffice", "--headless", "--convert-to", "txt:Text", "before.rtf", "after.rtf"},
+                 {.Cwd = Dir, .Env = {"HOME=" + Home.string()}, .ErrToOut = true});
+  ASSERT_EQ(Office.Status, 0) << Office.Out;
+  const std::string Before = ReadBytes(Dir / "before.txt"), After = ReadBytes(Dir / "after.txt");
   EXPECT_FALSE(Before.empty());
   EXPECT_EQ(After, Before);
 }
@@ -195,46 +164,32 @@ TEST_F(WordProcessorCli, RepairRewritesTagsAndSaysWhatItDid) {
   const fs::path T = Write("t.rtf", Damaged);
   const fs::path Clean = Write("clean.rtf", "{\\rtf1 \\\\Inv.No\\\\}");
   const fs::path Cell = Write("cell.rtf", "{\\rtf1 \\\\a\\cell b\\\\}");
-  const std::string Cli = Quote(TAGSIFT_CLI);
-  const std::string Vars = " --var Inv.Price=12 --var Inv.No=7";
+  const std::vector<std::string> Vars = {"--var", "Inv.Price=12", "--var", "Inv.No=7"};
   std::string Out;
-  ASSERT_EQ(
-      Shell(Cli + " render " + Quote(T.string()) + " -o " + Quote((Dir / "a").string()) + Vars,
-            Out),
-      0)
-      << Out;
+  ASSERT_EQ(Cli(Join({"render", T.string(), "-o", (Dir / "a").string()}, Vars), Out), 0) << Out;
 
   Out.clear();
-  EXPECT_EQ(Shell(Cli + " repair --dry-run " + Quote(T.string()), Out), 0) << Out;
+  EXPECT_EQ(Cli({"repair", "--dry-run", T.string()}, Out), 0) << Out;
   EXPECT_EQ(Out, "would repair: " + T.string() + " (2 tags)\n");
-  EXPECT_EQ(Slurp(T), Damaged);
+  EXPECT_EQ(ReadBytes(T), Damaged);
 
   Out.clear();
-  EXPECT_EQ(Shell(Cli + " repair --backup " + Quote(T.string()) + " " + Quote(Clean.string()), Out),
-            0)
-      << Out;
+  EXPECT_EQ(Cli({"repair", "--backup", T.string(), Clean.string()}, Out), 0) << Out;
   EXPECT_EQ(Out, "repaired: " + T.string() + " (2 tags)\nunchanged: " + Clean.string() + "\n");
-  EXPECT_EQ(Slurp(Dir / "t.bup"), Damaged);
+  EXPECT_EQ(ReadBytes(Dir / "t.bup"), Damaged);
   EXPECT_EQ(
-      Slurp(T),
+      ReadBytes(T),
       "{\\rtf1\\ansi }{\\b \\\\Inv.Price\\\\ {\\*\\bkmkstart m}{\\*\\bkmkend m}\\\\Inv.No\\\\}");
   Out.clear();
-  ASSERT_EQ(
-      Shell(Cli + " render " + Quote(T.string()) + " -o " + Quote((Dir / "b").string()) + Vars,
-            Out),
-      0)
-      << Out;
-  EXPECT_EQ(Slurp(Dir / "b"), Slurp(Dir / "a"));
+  ASSERT_EQ(Cli(Join({"render", T.string(), "-o", (Dir / "b").string()}, Vars), Out), 0) << Out;
+  EXPECT_EQ(ReadBytes(Dir / "b"), ReadBytes(Dir / "a"));
 
   Out.clear();
-  EXPECT_EQ(Shell(Cli + " repair " + Quote(Cell.string()), Out), 1) << Out;
+  EXPECT_EQ(Cli({"repair", Cell.string()}, Out), 1) << Out;
   EXPECT_EQ(Out, "unchanged: " + Cell.string() + "\nleft: " + Cell.string() +
                      ":1:8: \"a\\cell b\": a table-cell boundary inside the tag\n");
   Out.clear();
-  EXPECT_EQ(
-      Shell(Cli + " repair " + Quote((Dir / "missing.rtf").string()) + " " + Quote(Clean.string()),
-            Out),
-      2);
+  EXPECT_EQ(Cli({"repair", (Dir / "missing.rtf").string(), Clean.string()}, Out), 2);
   EXPECT_NE(Out.find("Cannot open file"), std::string::npos) << Out;
   EXPECT_NE(Out.find("unchanged: " + Clean.string()), std::string::npos) << "the rest goes on";
 }
@@ -244,35 +199,33 @@ TEST_F(WordProcessorCli, RepairRewritesTagsAndSaysWhatItDid) {
 TEST(WordProcessorCorpus, RepairedCasesRenderTheSameText) {
   const std::vector<clitest::TCorpusCase> Cases = clitest::CorpusCases();
   if (Cases.empty()) GTEST_SKIP() << "corpus not present: " << kTemplates;
-  const fs::path Dir = fs::temp_directory_path() / ("tagsift_wp_rep_" + std::to_string(::getpid()));
-  fs::remove_all(Dir);
-  fs::create_directories(Dir);
+  const TTempDir Temp;
+  const fs::path& Dir = Temp.Path();
   int Repaired = 0;
   for (const auto& [Template, Args] : Cases) {
     const fs::path Copy = Dir / Template;
     fs::copy_file(kTemplates / Template, Copy, fs::copy_options::overwrite_existing);
     std::string Log;
-    const std::string Cli = Quote(TAGSIFT_CLI);
     // Code pages as the case renders with them (its arguments name one).
     const size_t Cp = Args.find("--codepage ");
-    const std::string CodePage = Cp == std::string::npos ? "" : Args.substr(Cp, 16);
-    EXPECT_LE(Shell(Cli + " repair " + CodePage + " " + Quote(Copy.string()), Log), 1) << Log;
+    const std::vector<std::string> CodePage = Cp == std::string::npos
+                                                  ? std::vector<std::string>{}
+                                                  : clitest::ShellWords(Args.substr(Cp, 16));
+    EXPECT_LE(Cli(Join(Join({"repair"}, CodePage), {Copy.string()}), Log), 1) << Log;
     if (Log.rfind("repaired: ", 0) == 0) ++Repaired;
     Log.clear();
-    EXPECT_EQ(Shell(Cli + " repair " + CodePage + " " + Quote(Copy.string()), Log) & ~1, 0);
+    EXPECT_EQ(Cli(Join(Join({"repair"}, CodePage), {Copy.string()}), Log) & ~1, 0);
     EXPECT_EQ(Log.rfind("unchanged: ", 0), 0u) << Template << ": " << Log;
     for (const auto& [Name, Source] :
          {std::pair{"a", kTemplates / Template}, std::pair{"b", Copy}}) {
       Log.clear();
-      EXPECT_EQ(
-          Shell("cd " + Quote(kTemplates.string()) + " && " + Cli + " render " +
-                    Quote(Source.string()) + " -o " + Quote((Dir / Name).string()) + " " + Args,
-                Log),
-          0)
+      EXPECT_EQ(Cli(Join({"render", Source.string(), "-o", (Dir / Name).string()},
+                         clitest::ShellWords(Args)),
+                    Log, kTemplates),
+                0)
           << Template << ": " << Log;
     }
-    EXPECT_EQ(VisibleText(Slurp(Dir / "b")), VisibleText(Slurp(Dir / "a"))) << Template;
+    EXPECT_EQ(VisibleText(ReadBytes(Dir / "b")), VisibleText(ReadBytes(Dir / "a"))) << Template;
   }
-  fs::remove_all(Dir);
   EXPECT_GT(Repaired, 20);
 }

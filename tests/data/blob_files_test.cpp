@@ -9,6 +9,7 @@
 
 #include "data/dataset.h"
 #include "platform/utf.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,6 @@ namespace {
 class BlobFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    Root = fs::temp_directory_path() / ("tagsift-blob-" + std::to_string(::getpid()));
-    fs::remove_all(Root);
     fs::create_directories(Root / "data" / "pics");
     std::ofstream(Root / "secret.txt") << "secret";
     std::ofstream(Root / "data" / "pics" / "a.png") << "picture";
@@ -28,12 +27,10 @@ class BlobFiles : public ::testing::Test {
     fs::create_symlink("../secret.txt", Root / "data" / "outside-link");
     ::mkfifo((Root / "data" / "fifo").c_str(), 0600);
   }
-  void TearDown() override {
-    SetBlobFileRoots({});
-    fs::remove_all(Root);
-  }
+  void TearDown() override { SetBlobFileRoots({}); }
   std::u16string DataDir() const { return FromUtf8((Root / "data").string()); }
-  fs::path Root;
+  TTempDir Temp;
+  const fs::path Root = Temp.Path();
 };
 
 TEST_F(BlobFiles, NamesInsideTheFolderAreRead) {

@@ -5,6 +5,7 @@
 
 #include "data/dataset.h"
 #include "tests/data/dump.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TEST(CsvDataSet, BadInputNamesTheLineAndTheProblem) {
 
 TEST(CsvDataSet, BlobCellsNameFilesBesideTheCsv) {
   namespace fs = std::filesystem;
-  fs::path Dir = fs::temp_directory_path() / ("tagsift-csv-" + std::to_string(::getpid()));
+  const TTempDir Temp;
+  const fs::path& Dir = Temp.Path();
   fs::create_directories(Dir / "pics");
   std::string Bytes("\x89PNG\r\n\x1a\n\0\x01", 10);
   std::ofstream(Dir / "pics" / "a.png", std::ios::binary) << Bytes;

@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "platform/utf.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ TEST(DataSources, ArgumentsNeedALetterAndAValue) {
 
 TEST(DataSources, SlotsFollowTheLetters) {
   namespace fs = std::filesystem;
-  fs::path Dir = fs::temp_directory_path() / ("tagsift-sources-" + std::to_string(::getpid()));
-  fs::create_directories(Dir);
+  const TTempDir Temp;
+  const fs::path& Dir = Temp.Path();
   std::ofstream(Dir / "a.csv") << "Name\nAnn\n";
   std::ofstream(Dir / "c.json") << R"([{"n":1},{"n":2}])";
   TDataSources S;
@@ -72,7 +73,6 @@ TEST(DataSources, SlotsFollowTheLetters) {
     EXPECT_EQ(E.what(), "Dataset A: Cannot open file \"" + (Dir / "missing.json").string() +
                             "\".\nNo such file or directory.");
   }
-  fs::remove_all(Dir);
 }
 
 }  // namespace

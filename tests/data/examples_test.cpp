@@ -8,6 +8,7 @@
 #include "data/dataset.h"
 #include "platform/files.h"
 #include "tests/data/dump.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -33,10 +34,8 @@ TEST(ExampleData, CsvAndJsonFilesLoad) {
 TEST(ExampleData, ShopScriptBuildsADatabaseTheQueriesRead) {
   std::optional<std::string> Script = ReadWholeFile(FromUtf8(kExamples + "shop.sql"));
   ASSERT_TRUE(Script);
-  std::string Db = (std::filesystem::temp_directory_path() /
-                    ("tagsift-shop-" + std::to_string(::getpid()) + ".db"))
-                       .string();
-  std::filesystem::remove(Db);
+  const TTempDir Temp;
+  const std::string Db = Temp.File("shop.db");
   sqlite3* H = nullptr;
   ASSERT_EQ(sqlite3_open(Db.c_str(), &H), SQLITE_OK);
   char* Err = nullptr;
@@ -59,7 +58,6 @@ TEST(ExampleData, ShopScriptBuildsADatabaseTheQueriesRead) {
   EXPECT_EQ(Products->RecordCount(), 3);
   EXPECT_EQ(Products->Fields(1).DataType(), ftGraphic);
   EXPECT_EQ(Products->Fields(1).AsBytes().substr(0, 4), "\x89PNG");
-  std::filesystem::remove(Db);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "data/dataset.h"
 #include "platform/utf.h"
 #include "tests/data/dump.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -62,10 +63,6 @@ TEST(MemoryRowsView, NoRecordsReadsAsAnEmptyDataset) {
 class PreparedQuery : public ::testing::Test {
  protected:
   void SetUp() override {
-    FPath = (std::filesystem::temp_directory_path() /
-             ("tagsift-prepared-" + std::to_string(::getpid()) + ".db"))
-                .string();
-    std::filesystem::remove(FPath);
     sqlite3* Db = nullptr;
     ASSERT_EQ(sqlite3_open(FPath.c_str(), &Db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(Db,
@@ -76,8 +73,8 @@ class PreparedQuery : public ::testing::Test {
               SQLITE_OK);
     sqlite3_close(Db);
   }
-  void TearDown() override { std::filesystem::remove(FPath); }
-  std::string FPath;
+  TTempDir Temp;
+  const std::string FPath = Temp.File("prepared.db");
 };
 
 TEST_F(PreparedQuery, RunsAgainForEachSetOfBoundValues) {

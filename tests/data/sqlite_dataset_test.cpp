@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "tests/data/dump.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -13,10 +14,6 @@ namespace {
 class SqliteDataSet : public ::testing::Test {
  protected:
   void SetUp() override {
-    FPath = (std::filesystem::temp_directory_path() /
-             ("tagsift-sqlite-" + std::to_string(::getpid()) + ".db"))
-                .string();
-    std::filesystem::remove(FPath);
     sqlite3* Db = nullptr;
     ASSERT_EQ(sqlite3_open(FPath.c_str(), &Db), SQLITE_OK);
     const char* Sql = R"(
@@ -34,13 +31,13 @@ class SqliteDataSet : public ::testing::Test {
     ASSERT_EQ(sqlite3_exec(Db, Sql, nullptr, nullptr, &Err), SQLITE_OK) << (Err ? Err : "");
     sqlite3_close(Db);
   }
-  void TearDown() override { std::filesystem::remove(FPath); }
 
   std::unique_ptr<TMemoryDataSet> Query(const std::string& Sql) {
     return LoadSqliteQuery(FromUtf8(FPath), Sql);
   }
 
-  std::string FPath;
+  TTempDir Temp;
+  const std::string FPath = Temp.File("items.db");
 };
 
 TEST_F(SqliteDataSet, DeclaredTypesMapToFieldTypes) {

@@ -104,8 +104,10 @@ void LayoutTest::EntriesNamingNoChildMoveNothing() {
       {"cbArticleTypeID=C;1;1;20;0;0;", "edArticleName=C;1;1;20;0;0;", "edCode=C;1;1;20;0;0;"});
   Box->AutoResizeChild()->SetAutoResizeActive(true);
   Form.show();
+  int Passes = 0;
+  Box->OnRefreshAutoPosition = [&](QObject*) { ++Passes; };
   Box->resize(500, 350);
-  QTest::qWait(150);
+  QTRY_VERIFY(Passes > 0);
   QCOMPARE(List->geometry(), QRect(3, 4, 100, 50));
 }
 
@@ -131,8 +133,7 @@ void LayoutTest::ResizesAreCoalescedByTheTimer() {
   QCOMPARE(X->geometry().right() + 1, 392);
   QTRY_COMPARE(Passes, 1);
   QCOMPARE(X->geometry().right() + 1, 592);
-  QTest::qWait(150);
-  QCOMPARE(Passes, 1);
+  QVERIFY(!Box->LayoutTimerActive());  // no second pass is on its way
 }
 
 void LayoutTest::ZeroDelayLaysOutAtOnce() {

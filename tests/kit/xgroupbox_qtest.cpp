@@ -448,25 +448,24 @@ void TxGroupBoxTest::CheckAutoMinimizeFollowsTheMouse() {
   QCursor::setPos(Outside);
   if (QCursor::pos() != Outside) QSKIP("the platform does not move the cursor");
 
-  Box->CheckAutoMinimize();  // both times 0: nothing
+  // The check as the program's timer makes it, again and again while the mouse stays.
+  const auto MinimizedAfterCheck = [Box] {
+    Box->CheckAutoMinimize();
+    return Box->Minimized();
+  };
+  MinimizedAfterCheck();  // both times 0: nothing
+  // Nothing to wait for here: only time passing shows that nothing comes of it.
   QTest::qWait(30);
-  Box->CheckAutoMinimize();
-  QVERIFY(!Box->Minimized());
+  QVERIFY(!MinimizedAfterCheck());
 
   Box->SetAutoMinimizeTime(20);
   Box->SetAutoMaximizeTime(20);
-  Box->CheckAutoMinimize();  // the wait starts
-  QVERIFY(!Box->Minimized());
-  QTest::qWait(40);
-  Box->CheckAutoMinimize();
-  QVERIFY(Box->Minimized());
+  QVERIFY(!MinimizedAfterCheck());  // the wait starts
+  QTRY_VERIFY(MinimizedAfterCheck());
 
   QCursor::setPos(Box->mapToGlobal(QPoint(100, 5)));  // inside the collapsed band
-  Box->CheckAutoMinimize();
-  QVERIFY(Box->Minimized());
-  QTest::qWait(40);
-  Box->CheckAutoMinimize();
-  QVERIFY(!Box->Minimized());
+  QVERIFY(MinimizedAfterCheck());
+  QTRY_VERIFY(!MinimizedAfterCheck());
 }
 
 QTEST_MAIN(TxGroupBoxTest)

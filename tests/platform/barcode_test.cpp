@@ -4,67 +4,21 @@
 #include "platform/barcode.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zint.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "platform/exception.h"
 #include "platform/font_text.h"
 #include "platform/utf.h"
+#include "tests/support/barcode_cases.h"
+#include "tests/support/barcode_reader.h"
 
 namespace {
 
-struct TTypeCase {
-  TBarcodeType Type;
-  const char16_t* Text;
-  // What zbarimg reads back (check characters included, as it reports them); nullptr when
-  // zbar cannot read the symbology.
-  const char* Decoded;
-  // The same barcode asked of zint directly.
-  int Symbology;
-  const char* ZintData;
-  int InputMode;
-  int Option2;
-};
-
-// Check characters worked out by hand: I25 "1234567" mod 10 -> 0; Code 39 "CODE39" mod 43
-// -> 75 % 43 = 32 "W"; "A+B+C" -> 115 % 43 = 29 "T"; Codabar "A123456B" mod 16 -> "-";
-// UPC-A 01234567890 -> 5; UPC-E 0123456 -> 5.
-const TTypeCase kTypes[] = {
-    {bcCode_2_5_interleaved, u"1234567", "12345670", BARCODE_C25INTER, "1234567", 0, 1},
-    {bcCode_2_5_industrial, u"123456", nullptr, BARCODE_C25IND, "123456", 0, 1},
-    {bcCode_2_5_matrix, u"123456", nullptr, BARCODE_C25STANDARD, "123456", 0, 1},
-    {bcCode39, u"CODE39", "CODE39W", BARCODE_CODE39, "CODE39", 0, 1},
-    {bcCode39Extended, u"Abc", "A+B+CT", BARCODE_EXCODE39, "Abc", 0, 1},
-    {bcCode128A, u"ABC12", "ABC12", BARCODE_CODE128, "ABC12", 0, 0},
-    {bcCode128B, u"Hello", "Hello", BARCODE_CODE128B, "Hello", 0, 0},
-    {bcCode128C, u"123456", "123456", BARCODE_CODE128, "123456", 0, 0},
-    {bcCode93, u"CODE93", "CODE93", BARCODE_CODE93, "CODE93", 0, 0},
-    {bcCode93Extended, u"Code93", "Code93", BARCODE_CODE93, "Code93", 0, 0},
-    {bcCodeMSI, u"1234", nullptr, BARCODE_MSI_PLESSEY, "1234", 0, 1},
-    {bcCodePostNet, u"12345", nullptr, BARCODE_POSTNET, "12345", 0, 0},
-    {bcCodeCodabar, u"123456", "A123456-B", BARCODE_CODABAR, "A123456B", 0, 1},
-    {bcCodeEAN8, u"1234567", "12345670", BARCODE_EANX, "1234567", 0, 0},
-    {bcCodeEAN13, u"590123412345", "5901234123457", BARCODE_EANX, "590123412345", 0, 0},
-    {bcCodeUPC_A, u"01234567890", "012345678905", BARCODE_UPCA, "01234567890", 0, 0},
-    {bcCodeUPC_E0, u"123456", "01234565", BARCODE_UPCE, "0123456", 0, 0},
-    {bcCodeUPC_E1, u"1234567", nullptr, BARCODE_UPCE, "1234567", 0, 0},
-    {bcCodeUPC_Supp2, u"12", "12", BARCODE_EANX, "12", 0, 0},
-    {bcCodeUPC_Supp5, u"12345", "12345", BARCODE_EANX, "12345", 0, 0},
-    {bcCodeEAN128A, u"(01)09501101530003", "0109501101530003", BARCODE_GS1_128,
-     "(01)09501101530003", GS1_MODE | GS1PARENS_MODE, 0},
-    {bcCodeEAN128B, u"10ABC", "10ABC", BARCODE_GS1_128, "[10]ABC", GS1_MODE | GS1NOCHECK_MODE, 0},
-    {bcCodeEAN128C, u"123456", "123456", BARCODE_GS1_128, "[12]3456", GS1_MODE | GS1NOCHECK_MODE,
-     0},
-};
-
 constexpr int kLeft = 20, kTop = 10, kHeight = 100;
 
-TBitmap DrawCase(const TTypeCase& C, int ModuleWidth) {
+TBitmap DrawCase(const TBarcodeCase& C, int ModuleWidth) {
   TBarcodePainter P;
   P.Text = C.Text;
   P.Type = C.Type;
@@ -93,40 +47,22 @@ std::string ZintRow(const zint_symbol& S, int Y) {
   return Row;
 }
 
-bool HaveZbar() {
-  return std::system("command -v zbarimg >/dev/null 2>&1") == 0;
-}
-
-std::string ReadBack(const TBitmap& B, const std::filesystem::path& File) {
-  std::ofstream(File, std::ios::binary) << EncodePng(B);
-  const std::string Command =
-      "zbarimg -q --raw -Supca.enable -Supce.enable -Sean2.enable -Sean5.enable '" + File.string() +
-      "' 2>/dev/null";
-  std::string Out;
-  if (FILE* Pipe = popen(Command.c_str(), "r")) {
-    char Buf[256];
-    while (size_t N = fread(Buf, 1, sizeof Buf, Pipe)) Out.append(Buf, N);
-    pclose(Pipe);
-  }
-  while (!Out.empty() && (Out.back() == '\n' || Out.back() == '\r')) Out.pop_back();
-  return Out;
-}
-
 }  // namespace
 
 TEST(BarcodeTypes, NamesAndSymbologiesCoverEveryType) {
-  EXPECT_EQ(std::size(kTypes), size_t(bcTypeUndefined));
+  EXPECT_EQ(std::size(kBarcodeCases), size_t(bcTypeUndefined));
   EXPECT_EQ(std::u16string(kBarcodeTypeNames[bcCode_2_5_interleaved]), u"Code_2_5_interleaved");
   EXPECT_EQ(std::u16string(kBarcodeTypeNames[bcCodeEAN128C]), u"CodeEAN128C");
   EXPECT_EQ(std::u16string(kBarcodeTypeNames[bcTypeUndefined]), u"Undefined");
-  for (const auto& C : kTypes) EXPECT_EQ(BarcodeZintSymbology(C.Type), C.Symbology) << C.Type;
+  for (const auto& C : kBarcodeCases)
+    EXPECT_EQ(BarcodeZintSymbology(C.Type), C.Symbology) << C.Type;
   EXPECT_EQ(BarcodeZintSymbology(bcTypeUndefined), -1);
   EXPECT_FALSE(BarcodeIsExact(bcCode128A));
   EXPECT_TRUE(BarcodeIsExact(bcCode128C));
 }
 
 TEST(BarcodeTypes, BarsAreZintsForTheExpectedData) {
-  for (const auto& C : kTypes) {
+  for (const auto& C : kBarcodeCases) {
     SCOPED_TRACE(ToUtf8(kBarcodeTypeNames[C.Type]));
     zint_symbol* S = ZBarcode_Create();
     S->symbology = C.Symbology;
@@ -149,12 +85,9 @@ TEST(BarcodeTypes, BarsAreZintsForTheExpectedData) {
 
 TEST(BarcodeTypes, EveryReadableTypeDecodesBack) {
   if (!HaveZbar()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
-  const auto Dir = std::filesystem::temp_directory_path();
-  for (const auto& C : kTypes) {
+  for (const auto& C : kBarcodeCases) {
     if (!C.Decoded) continue;
-    const auto File = Dir / ("barcode_test_" + std::to_string(::getpid()) + ".png");
-    EXPECT_EQ(ReadBack(DrawCase(C, 2), File), C.Decoded) << ToUtf8(kBarcodeTypeNames[C.Type]);
-    std::filesystem::remove(File);
+    EXPECT_EQ(ZbarRead(EncodePng(DrawCase(C, 2))), C.Decoded) << ToUtf8(kBarcodeTypeNames[C.Type]);
   }
 }
 

@@ -17,7 +17,8 @@
 #include <set>
 
 #include "platform/codepage.h"
-#include "tests/report/test_files.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 namespace fs = std::filesystem;
 

@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "platform/utf.h"
 #include "tests/platform/picture_samples.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -31,22 +32,16 @@ class PictureTest : public ::testing::Test {
   void SetUp() override {
     FUi = std::make_shared<TRecordingUi>();
     SetUiServices(FUi);
-    FDir = std::filesystem::temp_directory_path() /
-           ("pic_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(FDir);
   }
-  void TearDown() override {
-    SetUiServices(nullptr);
-    std::filesystem::remove_all(FDir);
-  }
+  void TearDown() override { SetUiServices(nullptr); }
   std::u16string Path(const char* Name) { return FromUtf8((FDir / Name).string()); }
   std::u16string Write(const char* Name, std::string_view Bytes) {
     EXPECT_TRUE(WriteFileAtomic(Path(Name), Bytes));
     return Path(Name);
   }
   std::shared_ptr<TRecordingUi> FUi;
-  std::filesystem::path FDir;
+  TTempDir FTemp;
+  const std::filesystem::path FDir = FTemp.Path();
 };
 
 }  // namespace
@@ -308,6 +303,8 @@ TEST_F(PictureTest, UnreadableFilesShowTheErrorWhenAsked) {
   const std::u16string Png = Write("bad.png", EncodeBmp(SampleBitmap(2, 2)));  // BMP bytes
   const std::u16string Empty = Write("empty.gif", "");
   const std::u16string Emf = Write("bad.emf", "not a metafile");
+  // A copy: the name as it was, to see below that failed loads leave it.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::u16string Last = LastPictureFileName();
   TPicture P;
   P.AssignBitmap(SampleBitmap(2, 2));

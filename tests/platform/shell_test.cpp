@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/utf.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,8 +21,6 @@ namespace {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() / ("tagsift_shell_" + std::to_string(getpid()));
-    fs::remove_all(Dir);
     fs::create_directories(Dir / "bin");
     Log = Dir / "log.txt";
     const std::string Record =
@@ -44,7 +43,6 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     Shell().SelectPrinter(u"");
     setenv("PATH", SavedPath.c_str(), 1);
-    fs::remove_all(Dir);
   }
   void Tool(const std::string& Name, const std::string& Body) {
     fs::path P = Dir / "bin" / Name;
@@ -61,7 +59,9 @@ class ShellTest : public ::testing::Test {
     return S.str();
   }
 
-  fs::path Dir, Log;
+  TTempDir Temp;
+  const fs::path Dir = Temp.Path();
+  fs::path Log;
   std::string SavedPath;
 };
 

@@ -15,7 +15,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 #include <climits>
@@ -24,19 +23,20 @@
 
 #include "kit/OlvexCompGlobalCfg.h"
 #include "propsave/prop_save_qt.h"
+#include "tests/support/files.h"
 
 namespace {
 
 // A form named TestForm with a controller and a settings file kept in memory.
 struct TTestForm {
-  QTemporaryDir Dir;
+  TTempDir Dir;
   std::unique_ptr<QWidget> Form = std::make_unique<QWidget>();
   std::unique_ptr<TPropSaveFile> File = std::make_unique<TPropSaveFile>();
   TPropSaveMain* Ctrl;
 
   explicit TTestForm(TPropSaveEvents Events = pseNone) {
     Form->setObjectName("TestForm");
-    File->SetFileName((Dir.path() + "/test.ini").toStdU16String());
+    File->SetFileName(QString::fromStdString(Dir.File("test.ini")).toStdU16String());
     File->Loaded();
     // Nothing reaches the disk: the tests look at the memory copy.
     File->SetDisableAll(true);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/ui.h"
 #include "platform/utf.h"
+#include "tests/support/files.h"
 
 // Records every message dialog's text lines instead of showing them.
 class TRecordingUi : public TUiServices {
@@ -32,9 +32,6 @@ class TRecordingUi : public TUiServices {
 class TScratchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char Tmpl[] = "/tmp/propsave-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(Tmpl), nullptr);
-    Dir = Tmpl;
     OldCodePage = AnsiCodePage();
     SetAnsiCodePage(1252);
     Recorder = std::make_shared<TRecordingUi>();
@@ -43,8 +40,6 @@ class TScratchTest : public ::testing::Test {
   void TearDown() override {
     SetUiServices(OldUi);
     SetAnsiCodePage(OldCodePage);
-    std::error_code Ec;
-    std::filesystem::remove_all(Dir, Ec);
   }
 
   std::u16string Path(const std::string& Name) const { return FromUtf8(Dir + "/" + Name); }
@@ -59,7 +54,8 @@ class TScratchTest : public ::testing::Test {
   }
   bool Exists(const std::string& Name) const { return std::filesystem::exists(Dir + "/" + Name); }
 
-  std::string Dir;
+  TTempDir Temp;
+  const std::string Dir = Temp.Path().string();
   std::shared_ptr<TRecordingUi> Recorder;
 
  private:

@@ -3,36 +3,16 @@
 // and the picture parameters applied to barcodes.
 #include "report/barcode_tags.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <vector>
 
 #include "platform/barcode.h"
 #include "platform/bitmap.h"
 #include "tests/report/picture_groups.h"
 #include "tests/report/render_fixture.h"
+#include "tests/support/barcode_cases.h"
+#include "tests/support/barcode_reader.h"
 
 namespace {
-
-bool HaveZbar() {
-  return std::system("command -v zbarimg >/dev/null 2>&1") == 0;
-}
-
-// What zbarimg reads in a PNG; empty when it reads nothing.
-std::string ZbarRead(const std::string& Png, const std::string& File) {
-  std::ofstream(File, std::ios::binary) << Png;
-  const std::string Command =
-      "zbarimg -q --raw -Supca.enable -Supce.enable -Sean2.enable -Sean5.enable '" + File +
-      "' 2>/dev/null";
-  std::string Out;
-  if (FILE* Pipe = popen(Command.c_str(), "r")) {
-    char Buf[256];
-    while (size_t N = fread(Buf, 1, sizeof Buf, Pipe)) Out.append(Buf, N);
-    pclose(Pipe);
-  }
-  while (!Out.empty() && (Out.back() == '\n' || Out.back() == '\r')) Out.pop_back();
-  return Out;
-}
 
 // The bytes of the first PNG picture group of a report; empty when there is none.
 std::string EmbeddedPng(const std::u16string& Report) {
@@ -63,42 +43,20 @@ TEST(BarcodeTypeFromName, EveryNameIgnoringCase) {
 }
 
 TEST_F(BarcodeTags, EveryTypeIsDrawnAndReadsBack) {
-  // Texts and what zbarimg reports (check characters included; nullptr: zbar cannot read
-  // that symbology). The tag always asks for the optional check character.
-  const struct {
+  // Every type as the painter's tests draw it (the tag always asks for the optional check
+  // character, as they do), and the automatic EAN type chosen by the text's length.
+  struct TTagCase {
     const char16_t* Name;
     const char16_t* Text;
-    const char* Decoded;
-  } kTypes[] = {
-      {u"Code_2_5_interleaved", u"1234567", "12345670"},
-      {u"Code_2_5_industrial", u"123456", nullptr},
-      {u"Code_2_5_matrix", u"123456", nullptr},
-      {u"Code39", u"CODE39", "CODE39W"},
-      {u"Code39Extended", u"Abc", "A+B+CT"},
-      {u"Code128A", u"ABC12", "ABC12"},
-      {u"Code128B", u"Hello", "Hello"},
-      {u"Code128C", u"123456", "123456"},
-      {u"Code93", u"CODE93", "CODE93"},
-      {u"Code93Extended", u"Code93", "Code93"},
-      {u"CodeMSI", u"1234", nullptr},
-      {u"CodePostNet", u"12345", nullptr},
-      {u"CodeCodabar", u"123456", "A123456-B"},
-      {u"CodeEAN8", u"1234567", "12345670"},
-      {u"CodeEAN13", u"590123412345", "5901234123457"},
-      {u"CodeUPC_A", u"01234567890", "012345678905"},
-      {u"CodeUPC_E0", u"123456", "01234565"},
-      {u"CodeUPC_E1", u"1234567", nullptr},
-      {u"CodeUPC_Supp2", u"12", "12"},
-      {u"CodeUPC_Supp5", u"12345", "12345"},
-      {u"CodeEAN128A", u"(01)09501101530003", "0109501101530003"},
-      {u"CodeEAN128B", u"10ABC", "10ABC"},
-      {u"CodeEAN128C", u"123456", "123456"},
-      // Chosen by the text's length.
-      {u"CodeEANAuto", u"5901234123457", "5901234123457"},
-      {u"CodeEANAuto", u"1234567", "12345670"},
+    const char* Decoded;  // nullptr: zbar cannot read that symbology
   };
+  std::vector<TTagCase> Cases;
+  for (const TBarcodeCase& C : kBarcodeCases)
+    Cases.push_back({kBarcodeTypeNames[C.Type], C.Text, C.Decoded});
+  Cases.push_back({u"CodeEANAuto", u"5901234123457", "5901234123457"});
+  Cases.push_back({u"CodeEANAuto", u"1234567", "12345670"});
   const bool Zbar = HaveZbar();
-  for (const auto& C : kTypes) {
+  for (const auto& C : Cases) {
     const TBitmap B = Draw(C.Text, u"type=" + std::u16string(C.Name));
     ASSERT_FALSE(B.Empty()) << ToUtf8(C.Name);
     // The bars with 5 pixels above and 10 below, 5 left and 10 right.
@@ -109,7 +67,7 @@ TEST_F(BarcodeTags, EveryTypeIsDrawnAndReadsBack) {
     EXPECT_EQ(B.Pixel(B.Width() / 2, 118), clWhite);
     if (!Zbar || !C.Decoded) continue;
     const std::string Png = EncodePng(B);
-    EXPECT_EQ(ZbarRead(Png, Dir.File("b.png")), C.Decoded) << ToUtf8(C.Name);
+    EXPECT_EQ(ZbarRead(Png), C.Decoded) << ToUtf8(C.Name);
   }
   if (!Zbar) GTEST_SKIP() << "zbarimg is not installed: the barcodes were drawn, not read back";
 }
@@ -126,7 +84,7 @@ TEST_F(BarcodeTags, PictureIsTheFittedWidthPlusMargins) {
   const TBitmap Wide = Draw(Long, u"type=Code128B");
   ASSERT_GT(Wide.Width(), 500);
   if (HaveZbar()) {
-    EXPECT_EQ(ZbarRead(EncodePng(Wide), Dir.File("w.png")), ToUtf8(Long));
+    EXPECT_EQ(ZbarRead(EncodePng(Wide)), ToUtf8(Long));
   }
 }
 
@@ -176,7 +134,7 @@ TEST_F(BarcodeTags, FailureTexts) {
       EmbeddedPng(Render(u"\\\\barcode(Code):type=codeeanauto;insertinrtf\\\\"));
   ASSERT_FALSE(Png.empty());
   if (HaveZbar()) {
-    EXPECT_EQ(ZbarRead(Png, Dir.File("v.png")), "4006381333931");
+    EXPECT_EQ(ZbarRead(Png), "4006381333931");
   }
   EXPECT_THROW(Render(u"\\\\barcode(\"1\":type=Code39\\\\"), TReportException);
 }

@@ -5,7 +5,8 @@
 #include "kit/OlvexCompGlobalCfg.h"
 #include "platform/codepage.h"
 #include "report/RTFReport2.h"
-#include "tests/report/test_files.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 TEST(Component, TemplateKindFromFormatAndExtension) {
   const struct {

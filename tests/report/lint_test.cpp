@@ -13,7 +13,8 @@
 #include "platform/format.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
-#include "tests/report/test_files.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/bitmap.h"
 #include "platform/files.h"
 #include "tests/report/render_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -20,10 +22,8 @@ const std::string kExamples = std::string(TAGSIFT_TEST_DATA) + "/../../examples/
 class MasterDetail : public TRenderTest {
  protected:
   static void SetUpTestSuite() {
-    DbPath = (std::filesystem::temp_directory_path() /
-              ("tagsift-master-detail-" + std::to_string(::getpid()) + ".db"))
-                 .string();
-    std::filesystem::remove(DbPath);
+    DbDir = std::make_unique<TTempDir>();
+    DbPath = DbDir->File("shop.db");
     const std::optional<std::string> Script = ReadWholeFile(FromUtf8(kExamples + "shop.sql"));
     ASSERT_TRUE(Script);
     sqlite3* H = nullptr;
@@ -33,7 +33,7 @@ class MasterDetail : public TRenderTest {
     sqlite3_close(H);
     ASSERT_EQ(Rc, SQLITE_OK) << (Err ? Err : "");
   }
-  static void TearDownTestSuite() { std::filesystem::remove(DbPath); }
+  static void TearDownTestSuite() { DbDir.reset(); }
 
   void SetUp() override {
     TRenderTest::SetUp();
@@ -45,6 +45,7 @@ class MasterDetail : public TRenderTest {
                             u"Lines");
   }
 
+  static inline std::unique_ptr<TTempDir> DbDir;
   static inline std::string DbPath;
   std::unique_ptr<TMemoryDataSet> Orders, Lines;
 };

@@ -1,19 +1,18 @@
 // A report with embedded and linked pictures and a barcode, opened by a real RTF reader:
 // LibreOffice converts it to PDF and to PNG headless. Skipped when LibreOffice is absent.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/bitmap.h"
 #include "tests/platform/picture_samples.h"
 #include "tests/report/render_fixture.h"
+#include "tests/support/process.h"
 
 namespace {
 
 std::string Office() {
   for (const char* Name : {"soffice", "libreoffice"})
-    if (std::system(("command -v " + std::string(Name) + " >/dev/null 2>&1").c_str()) == 0)
-      return Name;
+    if (HaveProgram(Name)) return Name;
   return "";
 }
 
@@ -30,11 +29,12 @@ TEST_F(PictureOffice, ReportOpensWithItsPictures) {
       u"\\\\picture(Logo):insertinrtf\\\\\\par "
       u"Linked: \\\\picture(Logo):w=60\\\\\\par "
       u"Barcode: \\\\barcode(\"CODE39\"):type=Code39;showcode;insertinrtf;saveaspng\\\\\\par }");
-  const std::string Folder = Dir.Path().string();
-  const std::string Convert = "cd '" + Folder + "' && HOME='" + Folder + "' timeout 120 " +
-                              Soffice + " --headless --convert-to ";
-  ASSERT_EQ(std::system((Convert + "pdf report.rtf >/dev/null 2>&1").c_str()), 0);
-  ASSERT_EQ(std::system((Convert + "png report.rtf >/dev/null 2>&1").c_str()), 0);
+  const TRunOptions InFolder = {.Cwd = Dir.Path(), .Env = {"HOME=" + Dir.Path().string()}};
+  for (const char* Format : {"pdf", "png"}) {
+    const TRun R = RunProgram(
+        {"timeout", "120", Soffice, "--headless", "--convert-to", Format, "report.rtf"}, InFolder);
+    ASSERT_EQ(R.Status, 0) << Format << ": " << R.Out << R.Err;
+  }
   // LibreOffice exits with 0 even when a filter is missing; the files themselves tell.
   ASSERT_TRUE(std::filesystem::exists(Dir.File("report.pdf")));
   ASSERT_TRUE(std::filesystem::exists(Dir.File("report.png")))

@@ -15,7 +15,8 @@
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
-#include "tests/report/test_files.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 class TRenderTest : public ::testing::Test {
  protected:

@@ -5,7 +5,8 @@
 
 #include "platform/codepage.h"
 #include "report/RTFReport2.h"
-#include "tests/report/test_files.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/exception.h"
 #include "platform/utf.h"
-#include "tests/report/test_files.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <iterator>
 
 #include "platform/exception.h"
-#include "tests/report/test_files.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 namespace {
 
