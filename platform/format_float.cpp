@@ -22,7 +22,35 @@ struct TDecimal {
   std::string Digits;
 };
 
+// The significant digits of |Value| (a nonzero finite double) into Buf, 18 of them as the
+// platform's extended type gives them, and the decimal exponent of the first; returns the count.
+// Whole numbers below 10^18 are exact in 18 digits, so their integer digits are the same text
+// without the general conversion.
+int SignificantDigits(double Value, char (&Buf)[48], int& Exponent) {
+  const double A = std::fabs(Value);
+  if (A < 1e18 && A == std::floor(A)) {
+    const int N = int(std::to_chars(Buf, Buf + sizeof Buf, (unsigned long long)A).ptr - Buf);
+    Exponent = N;
+    return N;
+  }
+  char Text[48];
+  // "d.ddddddddddddddddde+XX"; to_chars is exact and does not look at the process locale.
+  char* End =
+      std::to_chars(Text, Text + sizeof Text, A, std::chars_format::scientific, kMaxPrecision - 1)
+          .ptr;
+  char* EPos = std::find(Text, End, 'e');
+  int N = 0;
+  Buf[N++] = Text[0];
+  for (const char* C = Text + 2; C < EPos; ++C) Buf[N++] = *C;
+  int Exp = 0;
+  std::from_chars(EPos + 1 + (EPos[1] == '+'), End, Exp);
+  Exponent = Exp + 1;
+  return N;
+}
+
 // Keeps at most Precision significant digits and at most Decimals digits after the point.
+// The rounding works in a stack buffer: most results are short enough for the string's own
+// storage, so formatting a number allocates nothing.
 TDecimal ToDecimal(double Value, int Precision, int Decimals) {
   TDecimal R;
   R.Negative = std::signbit(Value);
@@ -36,42 +64,36 @@ TDecimal ToDecimal(double Value, int Precision, int Decimals) {
   }
   if (Value == 0) return R;
   char Buf[48];
-  // "d.ddddddddddddddddde+XX"; to_chars is exact and does not look at the process locale.
-  char* End = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific,
-                            kMaxPrecision - 1)
-                  .ptr;
-  char* EPos = std::find(Buf, End, 'e');
-  R.Digits.reserve(kMaxPrecision + 1);
-  R.Digits.push_back(Buf[0]);
-  R.Digits.append(Buf + 2, EPos);
-  int Exp = 0;
-  std::from_chars(EPos + 1 + (EPos[1] == '+'), End, Exp);
-  R.Exponent = Exp + 1;
+  size_t Size = size_t(SignificantDigits(Value, Buf, R.Exponent));
 
   if (Precision < 1) Precision = 1;
   if (Precision > kMaxPrecision) Precision = kMaxPrecision;
-  long long KeepL = std::min<long long>(Precision, (long long)R.Exponent + Decimals);
+  const long long KeepL = std::min<long long>(Precision, (long long)R.Exponent + Decimals);
   if (KeepL < 0) {
-    R.Digits.clear();
-  } else if (size_t(KeepL) < R.Digits.size()) {
-    size_t Keep = size_t(KeepL);
-    bool Up = R.Digits[Keep] >= '5';
-    R.Digits.resize(Keep);
+    Size = 0;
+  } else if (size_t(KeepL) < Size) {
+    const size_t Keep = size_t(KeepL);
+    const bool Up = Buf[Keep] >= '5';
+    Size = Keep;
     if (Up) {
       size_t I = Keep;
-      while (I > 0 && R.Digits[I - 1] == '9') R.Digits[--I] = '0';
+      while (I > 0 && Buf[I - 1] == '9') Buf[--I] = '0';
       if (I == 0) {
-        R.Digits.insert(R.Digits.begin(), '1');
-        R.Digits.pop_back();  // the carried digit replaces a trailing zero
-        if (R.Digits.empty()) R.Digits = "1";
+        // The carried digit replaces a trailing zero: "999" becomes "100".
+        if (Size == 0) Size = 1;
+        Buf[0] = '1';
+        for (size_t K = 1; K < Size; ++K) Buf[K] = '0';
         R.Exponent++;
       } else {
-        R.Digits[I - 1]++;
+        Buf[I - 1]++;
       }
     }
   }
-  while (!R.Digits.empty() && R.Digits.back() == '0') R.Digits.pop_back();
-  if (R.Digits.empty()) R.Exponent = 0;
+  while (Size > 0 && Buf[Size - 1] == '0') --Size;
+  if (Size == 0)
+    R.Exponent = 0;
+  else
+    R.Digits.assign(Buf, Size);
   return R;
 }
 

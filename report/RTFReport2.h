@@ -22,6 +22,9 @@
 #include "report/tag_text.h"
 
 class TValueTagCache;
+struct TValueTag;
+struct TSegmentPlan;
+class TSegmentPlans;
 class TBlockText;
 
 class TDataSet;
@@ -263,6 +266,10 @@ class DEZIDizezu2 {
   std::u16string ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract);
   // Evaluate mode with extraction, appending the result to Out.
   void ProcessTagsInto(std::u16string_view Segment, std::u16string& Out);
+  // True when the block loop would meet no section or inline-if in Text, so that
+  // ProcessPlainBlockInto does what ProcessBlockInto does without looking for them.
+  bool IsPlainBlock(std::u16string_view Text) const;
+  void ProcessPlainBlockInto(std::u16string_view Text, std::u16string& Out);
   // Collect mode over Text itself. With Extract, an RTF tag is read by RTF's rules and written
   // back as its text with what is not text in front (shorter or the same length); hex
   // escapes are bytes of CodePage (0: the ANSI code page).
@@ -273,6 +280,8 @@ class DEZIDizezu2 {
   std::function<bool(std::u16string& Content, std::u16string& Value)> FEvaluateTagStep;
   // Field and calculation tags as EvaluateTag has read them (report/value_tag_cache.h).
   std::shared_ptr<TValueTagCache> FValueTags;
+  // Stretches of text the tag loop has read, for texts that come back (report/segment_plan.h).
+  std::shared_ptr<TSegmentPlans> FSegmentPlans;
 
   // ---- The check ----
   // Fills AllTags (cleared first) with every tag of ReportFile in document order and
@@ -340,6 +349,8 @@ class DEZIDizezu2 {
   // leaves the tag as written, Value then holding the decoded tag text (empty for a tag of at
   // most one character), which the functions that use values whatever the flag take.
   bool EvaluateTag(std::u16string_view Content, std::u16string& Value);
+  // The value of a field or calculation tag as the value-tag cache holds it.
+  void EvaluateValueTag(const TValueTag& Tag, std::u16string& Value);
   // Name before the first "(" outside double quotes, Argument up to its matching ")", Rest
   // after it; without "(" all of Text is the name. Unbalanced parentheses or quotes raise
   // template error 0.
@@ -483,5 +494,28 @@ class DEZIDizezu2 {
 
  private:
   int FBlockDepth = 0;  // ProcessBlock calls in progress
+  // One level deeper for the lifetime of a block pass; raises the nesting error past
+  // MaxNestingDepth.
+  class TBlockLevel {
+   public:
+    explicit TBlockLevel(DEZIDizezu2& Rep);
+    ~TBlockLevel() { --FRep.FBlockDepth; }
+    TBlockLevel(const TBlockLevel&) = delete;
+    TBlockLevel& operator=(const TBlockLevel&) = delete;
+
+   private:
+    DEZIDizezu2& FRep;
+  };
+  // What every pass of the block loop does first: pending input, progress, abort.
+  void StartBlockPass();
+  // Whether the evaluate-mode steps are WireEvaluator's own, which a record plan relies on.
+  bool OwnEvaluateSteps() const;
+  // Appends a tag's value as the template kind writes text.
+  void AppendTagValue(std::u16string_view Value, std::u16string& Out) const;
+  // Reads Segment into Plan (Plan.Ready when every tag the loop replaces is a value tag), and
+  // the tag loop's result for Segment from its plan.
+  void PlanSegment(std::u16string_view Segment, TSegmentPlan& Plan) const;
+  void ProcessPlannedInto(const TSegmentPlan& Plan, std::u16string_view Segment,
+                          std::u16string& Out);
   void* FOwner = nullptr;
 };

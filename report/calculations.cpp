@@ -81,9 +81,14 @@ void DEZIDizezu2::UpdateCalcFields(int DSIndex) {
 }
 
 double DEZIDizezu2::GetAggregate(int Kind, std::u16string_view Name) {
-  const std::u16string Wanted = UpperCase(Name);
-  const auto Found = std::find_if(LCalcField.rbegin(), LCalcField.rend(),
-                                  [&](const auto& C) { return C->Name == Wanted; });
+  // Names are kept upper-cased; Name is compared as it would be upper-cased, without a copy.
+  const auto Found = std::find_if(LCalcField.rbegin(), LCalcField.rend(), [&](const auto& C) {
+    const std::u16string& Kept = C->Name;
+    if (Kept.size() != Name.size()) return false;
+    for (size_t I = 0; I < Name.size(); ++I)
+      if (UpperUnit(Name[I]) != Kept[I]) return false;
+    return true;
+  });
   if (Found == LCalcField.rend()) RaiseTemplateError(teFieldCalc, Name);
   const TCalcField& C = **Found;
   switch (TAggregateKind(Kind)) {

@@ -65,8 +65,14 @@ inline size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, s
   const char16_t FirstLower = LowerUnit(Needle[0]);
   const size_t Last = Text.size() - Needle.size();
   const bool Caseless = First == FirstLower;
+  // Every tag pattern starts with a doubled backslash: jump from pair to pair, not from one
+  // control word's backslash to the next.
+  const bool Paired = Caseless && Needle.size() >= 2 && Needle[1] == First;
   for (size_t I = From; I <= Last; ++I) {
-    if (Caseless) {
+    if (Paired) {
+      I = FindCharPair(Text, I, First);
+      if (I == npos || I > Last) return npos;
+    } else if (Caseless) {
       // A first character without case (a backslash, as every tag pattern has): jump to it.
       I = FindChar(Text, I, First);
       if (I == npos || I > Last) return npos;

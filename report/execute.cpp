@@ -18,6 +18,7 @@
 #include "report/block_text.h"
 #include "report/engine_internal.h"
 #include "report/report_shell.h"
+#include "report/segment_plan.h"
 #include "report/value_tag_cache.h"
 
 using namespace engine;
@@ -138,6 +139,7 @@ void DEZIDizezu2::Execute(std::span<TDataSet* const> DataSets) {
 
 void DEZIDizezu2::ProcessReport() {
   if (FValueTags) FValueTags->Clear();
+  if (FSegmentPlans) FSegmentPlans->Clear();
   Aborted = false;
   RecNbr = 1;
   RecNbrDS0 = -1;
@@ -219,28 +221,34 @@ std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
   return Result;
 }
 
-void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Result) {
-  struct TDepth {
-    int& D;
-    explicit TDepth(int& V) : D(++V) {}
-    ~TDepth() { --D; }
-  } Depth(FBlockDepth);
-  if (MaxNestingDepth > 0 && FBlockDepth > MaxNestingDepth)
+DEZIDizezu2::TBlockLevel::TBlockLevel(DEZIDizezu2& Rep) : FRep(Rep) {
+  ++FRep.FBlockDepth;
+  if (FRep.MaxNestingDepth > 0 && FRep.FBlockDepth > FRep.MaxNestingDepth) {
+    --FRep.FBlockDepth;
     throw TReportException(
         u"Bad format of template file.\r\nSections are nested deeper than "
         u"the nesting limit of " +
-        FromUtf8(std::to_string(MaxNestingDepth)) + u" levels.");
+        FromUtf8(std::to_string(FRep.MaxNestingDepth)) + u" levels.");
+  }
+}
+
+void DEZIDizezu2::StartBlockPass() {
+  Ui().ProcessPendingInput();
+  if (FOnReportProcess) FOnReportProcess(this, RecNbr, Aborted);
+  if (Aborted) throw Exception(std::u16string(kActionAborted));
+  if (FShowProgressBar && RecNbr % 10 == 0) {
+    const int Percent =
+        RecCountDS0 > 0 ? int(std::nearbyint(double(RecNbrDS0) * 100 / RecCountDS0)) : -1;
+    Ui().ShowProgress(std::u16string(kCreatingReport) + u"\r\nrecord " + IntToStr(RecNbr), Percent,
+                      [this] { AbortReport(); });
+  }
+}
+
+void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Result) {
+  const TBlockLevel Level(*this);
   TBlockText Block(Text);
   do {
-    Ui().ProcessPendingInput();
-    if (FOnReportProcess) FOnReportProcess(this, RecNbr, Aborted);
-    if (Aborted) throw Exception(std::u16string(kActionAborted));
-    if (FShowProgressBar && RecNbr % 10 == 0) {
-      const int Percent =
-          RecCountDS0 > 0 ? int(std::nearbyint(double(RecNbrDS0) * 100 / RecCountDS0)) : -1;
-      Ui().ShowProgress(std::u16string(kCreatingReport) + u"\r\nrecord " + IntToStr(RecNbr),
-                        Percent, [this] { AbortReport(); });
-    }
+    StartBlockPass();
     const size_t S = Block.NextScan(), I = Block.NextIif();
     const bool ScanFirst = I == npos || (S != npos && S < I);
     const size_t Stop = ScanFirst ? std::min(S, Block.Rest().size()) : I;

@@ -59,20 +59,25 @@ bool BracketArgument(std::u16string_view Text, std::u16string_view Prefix, size_
 }  // namespace
 
 double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) {
-  std::u16string T = Trim(Text);
-  if (T.empty()) return 0;
-  while (true) {
-    std::u16string Name, Argument, Rest;
-    SplitFunction(T, Name, Argument, Rest);
-    if (Argument.empty()) break;
-    const double Group = EvaluateExpression(Argument, Tolerant);
-    T = Name + FixedText(Group, FormatSettings.DecimalSeparator) + Rest;
+  std::u16string_view View = TrimView(Text);
+  if (View.empty()) return 0;
+  // Text without parentheses or quotes has no group to write back: it is read where it stands.
+  std::u16string T;
+  if (View.find_first_of(u"()\"") != npos) {
+    T = View;
+    while (true) {
+      std::u16string Name, Argument, Rest;
+      SplitFunction(T, Name, Argument, Rest);
+      if (Argument.empty()) break;
+      const double Group = EvaluateExpression(Argument, Tolerant);
+      T = Name + FixedText(Group, FormatSettings.DecimalSeparator) + Rest;
+    }
+    T = Trim(T);
+    View = T;
   }
-  T = Trim(T);
   char16_t Op = 0;
-  const size_t P = FindOperator(T, Op);
-  if (P == npos) return EvaluateOperand(T, Tolerant);
-  const std::u16string_view View = T;
+  const size_t P = FindOperator(View, Op);
+  if (P == npos) return EvaluateOperand(View, Tolerant);
   const double Left = EvaluateExpression(View.substr(0, P), Tolerant);
   const double Right = EvaluateExpression(View.substr(P + 1), Tolerant);
   double Result = 0;
@@ -87,10 +92,10 @@ double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) 
       Result = Left * Right;
       break;
     default:
-      if (Right == 0) CalculationFailed(T, u"Division by zero.");
+      if (Right == 0) CalculationFailed(View, u"Division by zero.");
       Result = Left / Right;
   }
-  if (!std::isfinite(Result)) CalculationFailed(T, u"The result is too large.");
+  if (!std::isfinite(Result)) CalculationFailed(View, u"The result is too large.");
   return Result;
 }
 

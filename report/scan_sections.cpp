@@ -254,6 +254,14 @@ void DEZIDizezu2::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out
   std::u16string_view Record, Footer;
   SplitAtTag(ClosingTag(u"scanfooter", Info), Body, Record, Footer);
 
+  // Most records hold neither a section nor an inline-if: looked for once, not at every record.
+  const bool Plain = IsPlainBlock(Record);
+  const auto ProcessRecord = [&] {
+    if (Plain)
+      ProcessPlainBlockInto(Record, Out);
+    else
+      ProcessBlockInto(Record, Out);
+  };
   std::u16string Pending;
   std::u16string NextSeparator = Info.Sep;
   NextSeparator += RecordBreak(Info, FTxtTemplate);
@@ -271,7 +279,7 @@ void DEZIDizezu2::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out
       if (Info.MaxRows > 0 && Rows >= Info.MaxRows) break;
       Out += Pending;
       UpdateCalcFields(Index);
-      ProcessBlockInto(Record, Out);
+      ProcessRecord();
       CheckReportSize(Out.size());
       Pending = NextSeparator;
       if (++Rows == NextSizeGuess && AllRecords) {
@@ -286,7 +294,7 @@ void DEZIDizezu2::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out
   // Padding rows: the dataset stays where the records left it and the totals stand still.
   for (; Rows < Info.MinRows; ++Rows) {
     Out += Pending;
-    ProcessBlockInto(Record, Out);
+    ProcessRecord();
     CheckReportSize(Out.size());
   }
   ProcessBlockInto(Footer, Out);

@@ -30,16 +30,45 @@ TVariant TextParam(std::u16string_view Text) {
 
 }  // namespace
 
+namespace {
+
+// The evaluate-mode steps WireEvaluator installs, as named types so that a record plan can tell
+// them from steps an embedding program put in their place.
+struct TOwnEvaluateTagStep {
+  DEZIDizezu2* Rep;
+  bool operator()(std::u16string& Content, std::u16string& Value) const {
+    return Rep->EvaluateTag(Content, Value);
+  }
+};
+
+struct TOwnConditionsStep {
+  DEZIDizezu2* Rep;
+  void operator()(std::u16string& Segment) const {
+    // Only text that holds an inline-if start tag can change.
+    if (FindNoCase(Segment, u"\\\\iif") != npos) Rep->ProcessConditions(ckInlineIf, Segment);
+  }
+};
+
+}  // namespace
+
 void DEZIDizezu2::WireEvaluator() {
-  if (!FEvaluateTagStep)
-    FEvaluateTagStep = [this](std::u16string& Content, std::u16string& Value) {
-      return EvaluateTag(Content, Value);
-    };
-  if (!FProcessConditionsStep)
-    FProcessConditionsStep = [this](std::u16string& Segment) {
-      // Only text that holds an inline-if start tag can change.
-      if (FindNoCase(Segment, u"\\\\iif") != npos) ProcessConditions(ckInlineIf, Segment);
-    };
+  if (!FEvaluateTagStep) FEvaluateTagStep = TOwnEvaluateTagStep{this};
+  if (!FProcessConditionsStep) FProcessConditionsStep = TOwnConditionsStep{this};
+}
+
+bool DEZIDizezu2::OwnEvaluateSteps() const {
+  const auto* Tags = FEvaluateTagStep.target<TOwnEvaluateTagStep>();
+  const auto* Conditions = FProcessConditionsStep.target<TOwnConditionsStep>();
+  return Tags && Tags->Rep == this && Conditions && Conditions->Rep == this;
+}
+
+void DEZIDizezu2::EvaluateValueTag(const TValueTag& Tag, std::u16string& Value) {
+  const std::u16string_view Rest = Tag.Rest;
+  if (Tag.Calc)
+    Value = FormatCalcValue(Rest.substr(1), Tag.Format.empty() ? FDefaultCalcFormat : Tag.Format);
+  else
+    Value = GetFieldValue(Rest[0] - u'A', Rest.substr(2), Tag.Format);
+  ApplyWidth(Value, Tag.LeftWidth, Tag.RightWidth);
 }
 
 bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value) {
@@ -48,13 +77,7 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
   const int CodePage = AnsiCodePage();
   if (const std::shared_ptr<const TValueTag> Tag =
           FValueTags->Find(Content, FTxtTemplate, CodePage)) {
-    const std::u16string_view Rest = Tag->Rest;
-    if (Tag->Calc)
-      Value =
-          FormatCalcValue(Rest.substr(1), Tag->Format.empty() ? FDefaultCalcFormat : Tag->Format);
-    else
-      Value = GetFieldValue(Rest[0] - u'A', Rest.substr(2), Tag->Format);
-    ApplyWidth(Value, Tag->LeftWidth, Tag->RightWidth);
+    EvaluateValueTag(*Tag, Value);
     return true;
   }
   std::u16string Text = DecodeRtfHexEscapes(Content);
@@ -309,6 +332,16 @@ bool DEZIDizezu2::GetVariableValue(std::u16string_view Name, std::u16string& Val
 }
 
 bool DEZIDizezu2::TryStrToNumber(std::u16string_view Text, double& Number) const {
+  // A number starts, after blanks and a sign, with a digit or a separator; most operands are
+  // names, which fail here without a copy.
+  size_t First = 0;
+  while (First < Text.size() && IsBlank(Text[First])) ++First;
+  if (First < Text.size() && (Text[First] == u'+' || Text[First] == u'-')) ++First;
+  if (First < Text.size()) {
+    const char16_t C = Text[First];
+    const bool Letter = (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'[';
+    if (Letter && C != FormatSettings.DecimalSeparator) return false;
+  }
   const size_t Dot = Text.find(u'.'), Comma = Text.find(u',');
   char16_t Thousands = 0;
   if (Dot != npos && Comma != npos) Thousands = Dot < Comma ? u'.' : u',';

@@ -20,8 +20,10 @@
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
 #include "report/scan_text.h"
+#include "report/segment_plan.h"
 #include "report/tag_text.h"
 #include "report/tag_text_shortcut.h"
+#include "report/value_tag_cache.h"
 
 // Whether B[Dest, W) ends with a control word (a backslash, letters, an optional signed
 // number) that is not itself escaped. Looks back no further than a control word can reach.
@@ -396,32 +398,117 @@ std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mo
   return Out;
 }
 
+namespace {
+
+// The tag loop of evaluate mode: each text between doubled backslashes that is not passed
+// over, in order, given to Visit(Begin, End, Raw) with [Begin, End) the whole tag and Raw its
+// text; the search goes on after the tag when Visit takes it, else after its opening
+// delimiter (so its closing one may open the next).
+template <class TVisit>
+void ForEachTag(std::u16string_view Text, TVisit&& Visit) {
+  for (size_t Pos = 0;;) {
+    const size_t P = FindDoubleBackslash(Text, Pos);
+    if (P == npos) break;
+    const size_t S = FindDoubleBackslash(Text, P + 2);
+    if (S == npos) break;
+    const std::u16string_view Raw = Text.substr(P + 2, S - P - 2);
+    Pos = P + 2;
+    if (!PassedOver(Raw) && Visit(P, S + 2, Raw)) Pos = S + 2;
+  }
+}
+
+}  // namespace
+
 void DEZIDizezu2::ProcessTagsInto(std::u16string_view Segment, std::u16string& Out) {
   if (!FEvaluateTagStep) throw std::logic_error("ProcessTags: no tag evaluator is wired");
+  const bool Own = OwnEvaluateSteps();
+  if (Own && FSegmentPlans)
+    if (const TSegmentPlan* Plan = FSegmentPlans->Find(Segment, FTxtTemplate, AnsiCodePage()))
+      return ProcessPlannedInto(*Plan, Segment, Out);
   std::u16string Copy(Segment);
   if (FProcessConditionsStep) FProcessConditionsStep(Copy);
   size_t Copied = 0;
   std::u16string Content, Value;
-  for (size_t Pos = 0;;) {
-    const size_t P = FindDoubleBackslash(Copy, Pos);
-    if (P == npos) break;
-    const size_t S = FindDoubleBackslash(Copy, P + 2);
-    if (S == npos) break;
-    const std::u16string_view Raw = std::u16string_view(Copy).substr(P + 2, S - P - 2);
-    Pos = P + 2;
-    if (PassedOver(Raw)) continue;
+  ForEachTag(Copy, [&](size_t Begin, size_t End, std::u16string_view Raw) {
     Content.assign(Raw);
     const std::u16string Codes = ExtractRtfCodes(Content);
     Value.clear();
-    if (!FEvaluateTagStep(Content, Value)) continue;
-    Out.append(Copy, Copied, P - Copied);
+    if (!FEvaluateTagStep(Content, Value)) return false;
+    Out.append(Copy, Copied, Begin - Copied);
     Out += Codes;
-    if (FTxtTemplate)
-      Out += Value;
-    else
-      Out += EncodeRtfText(Value);
-    Copied = S + 2;
-    Pos = S + 2;
-  }
+    AppendTagValue(Value, Out);
+    Copied = End;
+    return true;
+  });
   Out.append(Copy, Copied, npos);
+  if (Own && OwnEvaluateSteps()) {
+    if (!FSegmentPlans) FSegmentPlans = std::make_shared<TSegmentPlans>();
+    FSegmentPlans->Seen(
+        Segment, [this](std::u16string_view Text, TSegmentPlan& Plan) { PlanSegment(Text, Plan); });
+  }
+}
+
+void DEZIDizezu2::AppendTagValue(std::u16string_view Value, std::u16string& Out) const {
+  // Printable ASCII is written as it is either way; only other text needs escaping.
+  const bool Plain = FTxtTemplate || std::all_of(Value.begin(), Value.end(), [](char16_t C) {
+                       return C < 128 && (C >= 0x20 || C == u'\t' || C == u'\n' || C == u'\r');
+                     });
+  if (Plain)
+    Out += Value;
+  else
+    Out += EncodeRtfText(Value);
+}
+
+void DEZIDizezu2::PlanSegment(std::u16string_view Segment, TSegmentPlan& Plan) const {
+  Plan = TSegmentPlan();
+  // The conditions step would rewrite an inline-if before the tags are read.
+  if (!FValueTags || engine::FindNoCase(Segment, u"\\\\iif") != npos) return;
+  Plan.TextTemplate = FTxtTemplate;
+  Plan.CodePage = AnsiCodePage();
+  bool Complete = true;
+  size_t Copied = 0;
+  std::u16string Content;
+  ForEachTag(Segment, [&](size_t Begin, size_t End, std::u16string_view Raw) {
+    if (!Complete) return false;
+    Content.assign(Raw);
+    TSegmentPlan::TPiece Piece;
+    Piece.Codes = ExtractRtfCodes(Content);
+    // Only a value tag is always taken and changes nothing but its own place.
+    Piece.Tag = FValueTags->Find(Content, Plan.TextTemplate, Plan.CodePage);
+    if (!Piece.Tag) {
+      Complete = false;
+      return false;
+    }
+    Piece.TextBegin = Copied;
+    Piece.TextEnd = Begin;
+    Plan.Pieces.push_back(std::move(Piece));
+    Copied = End;
+    return true;
+  });
+  Plan.TailBegin = Copied;
+  Plan.Ready = Complete;
+}
+
+void DEZIDizezu2::ProcessPlannedInto(const TSegmentPlan& Plan, std::u16string_view Segment,
+                                     std::u16string& Out) {
+  std::u16string Value;
+  for (const TSegmentPlan::TPiece& Piece : Plan.Pieces) {
+    Out.append(Segment.substr(Piece.TextBegin, Piece.TextEnd - Piece.TextBegin));
+    Out += Piece.Codes;
+    EvaluateValueTag(*Piece.Tag, Value);
+    AppendTagValue(Value, Out);
+  }
+  Out.append(Segment.substr(Plan.TailBegin));
+}
+
+void DEZIDizezu2::ProcessPlainBlockInto(std::u16string_view Text, std::u16string& Out) {
+  const TBlockLevel Level(*this);
+  StartBlockPass();
+  ProcessTagsInto(Text, Out);
+  CheckReportSize(Out.size());
+}
+
+bool DEZIDizezu2::IsPlainBlock(std::u16string_view Text) const {
+  return engine::FindNoCase(Text, u"\\\\scan") == npos &&
+         engine::FindNoCase(Text, u"\\\\iif") == npos;
 }
