@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char kDefaultChar = '?';
@@ -240,7 +244,25 @@ std::optional<size_t> EncodeCodePageInPlace(std::u16string& Text, int CodePage) 
   // storage (2 I), so no character is overwritten before it is read.
   char* Out = reinterpret_cast<char*>(Text.data());
   size_t O = 0;
+  bool AsciiSame = true;
+  for (char16_t C = 0; C < 128 && AsciiSame; ++C) AsciiSame = P->FromUnicode[C] == C;
   for (size_t I = 0; I < Text.size(); ++I) {
+#if defined(__SSE2__)
+    // Reports are mostly ASCII, which these pages keep as it is: eight characters at a time.
+    // The eight are read before their bytes are stored, and the bytes land below them.
+    if (AsciiSame) {
+      while (I + 8 <= Text.size()) {
+        const __m128i Chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + I));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_add_epi16(Chars, _mm_set1_epi16(-0x8000)),
+                                              _mm_set1_epi16(-0x8000 + 127))))
+          break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + O), _mm_packus_epi16(Chars, Chars));
+        I += 8;
+        O += 8;
+      }
+      if (I == Text.size()) break;
+    }
+#endif
     const char16_t Ch = Text[I];
     if (Ch >= 0xD800 && Ch <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
         Text[I + 1] <= 0xDFFF) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/format.h"
+#include "platform/format_digits.h"
 
 namespace {
 
@@ -21,32 +22,6 @@ struct TDecimal {
   int Exponent = 0;
   std::string Digits;
 };
-
-// The significant digits of |Value| (a nonzero finite double) into Buf, 18 of them as the
-// platform's extended type gives them, and the decimal exponent of the first; returns the count.
-// Whole numbers below 10^18 are exact in 18 digits, so their integer digits are the same text
-// without the general conversion.
-int SignificantDigits(double Value, char (&Buf)[48], int& Exponent) {
-  const double A = std::fabs(Value);
-  if (A < 1e18 && A == std::floor(A)) {
-    const int N = int(std::to_chars(Buf, Buf + sizeof Buf, (unsigned long long)A).ptr - Buf);
-    Exponent = N;
-    return N;
-  }
-  char Text[48];
-  // "d.ddddddddddddddddde+XX"; to_chars is exact and does not look at the process locale.
-  char* End =
-      std::to_chars(Text, Text + sizeof Text, A, std::chars_format::scientific, kMaxPrecision - 1)
-          .ptr;
-  char* EPos = std::find(Text, End, 'e');
-  int N = 0;
-  Buf[N++] = Text[0];
-  for (const char* C = Text + 2; C < EPos; ++C) Buf[N++] = *C;
-  int Exp = 0;
-  std::from_chars(EPos + 1 + (EPos[1] == '+'), End, Exp);
-  Exponent = Exp + 1;
-  return N;
-}
 
 // Keeps at most Precision significant digits and at most Decimals digits after the point.
 // The rounding works in a stack buffer: most results are short enough for the string's own
@@ -64,7 +39,7 @@ TDecimal ToDecimal(double Value, int Precision, int Decimals) {
   }
   if (Value == 0) return R;
   char Buf[48];
-  size_t Size = size_t(SignificantDigits(Value, Buf, R.Exponent));
+  size_t Size = size_t(SignificantDigits(std::fabs(Value), Buf, R.Exponent));
 
   if (Precision < 1) Precision = 1;
   if (Precision > kMaxPrecision) Precision = kMaxPrecision;

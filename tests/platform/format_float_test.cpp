@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/format.h"
+#include "platform/format_digits.h"
 #include "platform/utf.h"
 
 namespace {
@@ -202,3 +206,39 @@ TEST(FormatSettingsTest, LocalesAndUnknownNames) {
 }
 
 }  // namespace
+
+// The exact integer path must give the general conversion's digits and exponent everywhere it
+// answers: random values over its whole range, binary fractions (whose expansions end in 5, so
+// rounding ties occur), prices in cents, and the edges where rounding carries into a new digit.
+TEST(SignificantDigitsTest, FastPathAgreesWithGeneralConversion) {
+  std::vector<double> Values = {1e-3,       0.001000000000000001,
+                                0.1,        0.3,
+                                2.675,      1.005,
+                                999.995,    9.999999999999999e14,
+                                1e15 - 0.5, 123456.5,
+                                0.125,      99999999999999.99,
+                                1.25,       19.99};
+  std::mt19937_64 Random(20261215);
+  std::uniform_real_distribution<double> Exponents(-3.0, 15.0);
+  for (int I = 0; I < 300000; ++I) Values.push_back(std::pow(10.0, Exponents(Random)));
+  for (int I = 0; I < 100000; ++I) {
+    const auto K = double(Random() % (1ULL << 40));
+    Values.push_back(K / double(1ULL << (Random() % 50)));
+    Values.push_back(double(Random() % 100000000) / 100.0);
+  }
+  int Compared = 0;
+  for (const double V : Values) {
+    if (!(V > 0)) continue;
+    char Fast[48], General[48];
+    int FastExponent = 0, GeneralExponent = 0;
+    const int FastCount = SignificantDigits(V, Fast, FastExponent);
+    const int GeneralCount = SignificantDigitsGeneral(V, General, GeneralExponent);
+    std::string A(Fast, size_t(FastCount)), B(General, size_t(GeneralCount));
+    while (!A.empty() && A.back() == '0') A.pop_back();
+    while (!B.empty() && B.back() == '0') B.pop_back();
+    ASSERT_EQ(A, B) << "digits of " << std::hexfloat << V;
+    ASSERT_EQ(FastExponent, GeneralExponent) << "exponent of " << std::hexfloat << V;
+    ++Compared;
+  }
+  EXPECT_GT(Compared, 400000);
+}
