@@ -40,16 +40,16 @@ const struct {
 };
 
 // Field names compare without regard to case, one UTF-16 unit at a time.
+char16_t FoldUnit(char16_t C) {
+  if (C < 0x80) return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
+  if (C >= 0xD800 && C < 0xE000) return C;
+  const UChar32 U = u_toupper(C);
+  return U < 0x10000 ? char16_t(U) : C;
+}
+
 std::u16string FoldName(std::u16string_view Name) {
   std::u16string Out(Name);
-  for (char16_t& C : Out) {
-    if (C < 0x80) {
-      if (C >= u'a' && C <= u'z') C = char16_t(C - 32);
-    } else if (C < 0xD800 || C >= 0xE000) {
-      UChar32 U = u_toupper(C);
-      if (U < 0x10000) C = char16_t(U);
-    }
-  }
+  for (char16_t& C : Out) C = FoldUnit(C);
   return Out;
 }
 
@@ -254,7 +254,18 @@ TField& TDataSet::Fields(int Index) const {
 }
 
 TField* TDataSet::FindField(std::u16string_view Name) const {
-  auto It = FByName.find(FoldName(Name));
+  // Tags look fields up at every record: short names fold on the stack.
+  char16_t Buf[64];
+  std::u16string Long;
+  std::u16string_view Folded;
+  if (Name.size() <= std::size(Buf)) {
+    for (size_t I = 0; I < Name.size(); ++I) Buf[I] = FoldUnit(Name[I]);
+    Folded = std::u16string_view(Buf, Name.size());
+  } else {
+    Long = FoldName(Name);
+    Folded = Long;
+  }
+  const auto It = FByName.find(Folded);
   return It == FByName.end() ? nullptr : FFields[size_t(It->second)].get();
 }
 

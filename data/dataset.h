@@ -208,7 +208,12 @@ class TDataSet {
   bool FActive = false;
   bool FEof = true, FBof = true;
   std::vector<std::unique_ptr<TField>> FFields;
-  std::unordered_map<std::u16string, int> FByName;  // folded name -> index
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>()(S); }
+  };
+  // folded name -> index; looked up by view, so a lookup folds into a buffer of its own
+  std::unordered_map<std::u16string, int, TNameHash, std::equal_to<>> FByName;
 };
 
 // A field definition for TMemoryDataSet.
@@ -241,6 +246,8 @@ class TMemoryDataSet : public TDataSet {
   void AddFloat(double V);
   void AddBoolean(bool V) { AddInteger(V ? 1 : 0); }
   void AddText(std::u16string_view V);
+  // AddText of UTF-8 text, decoded straight into the column.
+  void AddTextUtf8(std::string_view V);
   void AddBytes(std::string_view V);
   // Ends the record; raises when it did not get exactly one value per field.
   void Post();

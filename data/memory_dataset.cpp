@@ -245,13 +245,22 @@ void TMemoryDataSet::AddText(std::u16string_view V) {
   ++FPending;
 }
 
+void TMemoryDataSet::AddTextUtf8(std::string_view V) {
+  TColumn& C = PendingColumn();
+  if (C.Store != csText) ThrowMisfit(Fields(FPending), "text");
+  AppendUtf8(C.Text, V);
+  C.End.push_back(C.Text.size());
+  C.Null.push_back(0);
+  ++FPending;
+}
+
 void TMemoryDataSet::AddBytes(std::string_view V) {
   TColumn& C = PendingColumn();
   if (C.Store == csBytes) {
     C.Bytes.append(V);
     C.End.push_back(C.Bytes.size());
   } else if (C.Store == csText) {
-    C.Text.append(FromUtf8(V));
+    AppendUtf8(C.Text, V);
     C.End.push_back(C.Text.size());
   } else {
     ThrowMisfit(Fields(FPending), "bytes");

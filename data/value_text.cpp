@@ -222,7 +222,7 @@ std::string QuoteForMessage(std::string_view S) {
 
 void AddValueFromText(TMemoryDataSet& DS, TFieldType Type, std::string_view Utf8) {
   if (IsTextType(Type)) {
-    DS.AddText(FromUtf8(Utf8));
+    DS.AddTextUtf8(Utf8);
     return;
   }
   if (IsBlobType(Type)) {

@@ -3,12 +3,22 @@
 std::u16string FromUtf8(std::string_view S) {
   std::u16string Out;
   Out.reserve(S.size());
+  AppendUtf8(Out, S);
+  return Out;
+}
+
+void AppendUtf8(std::u16string& Out, std::string_view S) {
   size_t I = 0, N = S.size();
   while (I < N) {
     unsigned char C = S[I];
     if (C < 0x80) {
-      Out.push_back(C);
-      ++I;
+      // Runs of ASCII, the bulk of most text, are widened in one go.
+      size_t J = I + 1;
+      while (J < N && static_cast<unsigned char>(S[J]) < 0x80) ++J;
+      const size_t At = Out.size();
+      Out.resize(At + (J - I));
+      for (size_t K = I; K < J; ++K) Out[At + (K - I)] = char16_t(static_cast<unsigned char>(S[K]));
+      I = J;
       continue;
     }
     int Len = (C >= 0xF0 && C < 0xF5)   ? 4
@@ -39,7 +49,6 @@ std::u16string FromUtf8(std::string_view S) {
     }
     I += Len;
   }
-  return Out;
 }
 
 std::string ToUtf8(std::u16string_view S) {

@@ -6,4 +6,6 @@
 #include <string_view>
 
 std::u16string FromUtf8(std::string_view S);
+// FromUtf8(S) appended to Out.
+void AppendUtf8(std::u16string& Out, std::string_view S);
 std::string ToUtf8(std::u16string_view S);

@@ -30,11 +30,28 @@ constexpr std::u16string_view kAggregates[] = {
   throw Exception(FormatMessageS(u"Calculation \"%s\" failed.\r\n", Text) + std::u16string(Cause));
 }
 
+// Where each operator first stands in a text, and whether it has groups (parentheses or
+// quotes), found in one pass.
+struct TMarks {
+  static constexpr char16_t kOperators[] = {u'+', u'-', u'*', u'/'};
+  size_t First[4] = {npos, npos, npos, npos};
+  bool Groups = false;
+  explicit TMarks(std::u16string_view Text) {
+    for (size_t I = 0; I < Text.size(); ++I) {
+      const char16_t C = Text[I];
+      if (C == u'(' || C == u')' || C == u'"') Groups = true;
+      for (size_t K = 0; K < 4; ++K)
+        if (C == kOperators[K] && First[K] == npos) First[K] = I;
+    }
+  }
+};
+
 // The position of the operator Text splits at, and the operator; npos for a single operand.
-size_t FindOperator(std::u16string_view Text, char16_t& Operator) {
-  for (const char16_t Op : {u'+', u'-', u'*', u'/'}) {
-    const size_t P = Text.find(Op);
+size_t FindOperator(std::u16string_view Text, const TMarks& Marks, char16_t& Operator) {
+  for (size_t K = 0; K < 4; ++K) {
+    const size_t P = Marks.First[K];
     if (P == npos) continue;
+    const char16_t Op = TMarks::kOperators[K];
     if (Op == u'-') {
       const std::u16string_view Left = TrimView(Text.substr(0, P));
       if (!Left.empty() && Left.back() == u'[') continue;
@@ -63,7 +80,8 @@ double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) 
   if (View.empty()) return 0;
   // Text without parentheses or quotes has no group to write back: it is read where it stands.
   std::u16string T;
-  if (View.find_first_of(u"()\"") != npos) {
+  TMarks Marks(View);
+  if (Marks.Groups) {
     T = View;
     while (true) {
       std::u16string Name, Argument, Rest;
@@ -74,9 +92,10 @@ double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) 
     }
     T = Trim(T);
     View = T;
+    Marks = TMarks(View);
   }
   char16_t Op = 0;
-  const size_t P = FindOperator(View, Op);
+  const size_t P = FindOperator(View, Marks, Op);
   if (P == npos) return EvaluateOperand(View, Tolerant);
   const double Left = EvaluateExpression(View.substr(0, P), Tolerant);
   const double Right = EvaluateExpression(View.substr(P + 1), Tolerant);
