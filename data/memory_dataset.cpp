@@ -443,7 +443,8 @@ void TMemoryDataSet::GotoBookmark(const TBookmark& Bookmark) {
 // ---- views over chosen records ----
 
 TMemoryRowsView::TMemoryRowsView(const TMemoryDataSet& Base, std::u16string Name) {
-  SetName(Name.empty() ? Base.Name() : std::move(Name));
+  if (Name.empty()) Name = Base.Name();
+  SetName(std::move(Name));
   for (int I = 0; I < Base.FieldCount(); ++I) {
     const TField& From = Base.Fields(I);
     TFieldDef Def{From.FieldName(), From.DataType()};

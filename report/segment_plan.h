@@ -48,7 +48,7 @@ class TSegmentPlans {
     if (Text.size() > kMaxText) return;
     const auto It = FPlans.find(Text);
     if (It == FPlans.end()) {
-      if (FPlans.size() < kMaxPlans) FPlans.emplace(std::u16string(Text), TSegmentPlan());
+      if (FPlans.size() < kMaxPlans) FPlans.emplace(std::u16string(Text), TEntry());
       return;
     }
     if (It->second.Tried) return;
