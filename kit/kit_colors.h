@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 // A $BBGGRR colour, or a system colour resolved through the application palette. clNone gives
 // an invalid QColor.

@@ -10,9 +10,9 @@
 #include <QStyle>
 #include <cmath>
 
-#include "kit/OlvexCompGlobalCfg.h"
 #include "kit/dialog_layout.h"
 #include "kit/dialogs.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 namespace {
 

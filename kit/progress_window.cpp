@@ -7,9 +7,9 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "kit/OlvexCompGlobalCfg.h"
 #include "kit/dialog_layout.h"
 #include "kit/dialogs.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <cmath>
 
-#include "kit/OlvexCompGlobalCfg.h"
 #include "kit/dialog_layout.h"
 #include "kit/dialogs.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 namespace {
 

@@ -1,3 +1,8 @@
+// kit/ holds the Qt widgets and dialogs the program is made of (TxGroupBox here, TxButton,
+// TxStringsHolder, the progress window and message dialogs) and the Qt implementation of the
+// UI-services seam. It may depend on Qt, kitcfg/ (the configuration record) and platform/;
+// never on the engine (report/, data/) or on app/.
+//
 // TxGroupBox: a framed container with a coloured caption band that accepts files dropped from
 // the desktop's file manager, collapses to its band and expands again, hands its enabled state
 // to everything inside it, and can lay out its children (nested boxes by column and row
@@ -18,9 +23,9 @@
 #include <functional>
 #include <vector>
 
-#include "kit/OlvexCompGlobalCfg.h"
 #include "kit/child_layout.h"
 #include "kit/group_box_geometry.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 class QTimer;
 class TxGroupBox;

@@ -1,6 +1,6 @@
 #include "kit/xstrings_holder.h"
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 TxStringsHolder::TxStringsHolder(QObject* Owner) : QObject(Owner) {
   DoOlvexCompGeneralEventSimple(static_cast<QObject*>(this), geCreated);

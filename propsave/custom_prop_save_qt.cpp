@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "propsave/prop_save_qt.h"
 
 namespace {

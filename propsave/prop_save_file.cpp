@@ -7,7 +7,7 @@
 #include <iterator>
 #include <ostream>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
 #include "platform/files.h"

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "propsave/prop_save_qt.h"
 
 namespace {

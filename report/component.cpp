@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "platform/codepage.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"

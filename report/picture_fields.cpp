@@ -1,6 +1,6 @@
 // Which fields hold pictures, and the configuration values the picture tags read.
 #include "data/dataset.h"
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "report/RTFReport2.h"
 #include "report/engine_internal.h"
 #include "report/picture_tags.h"

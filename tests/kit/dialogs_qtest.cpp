@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <functional>
 
-#include "kit/OlvexCompGlobalCfg.h"
 #include "kit/dialog_layout.h"
 #include "kit/dialogs.h"
 #include "kit/progress_window.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 namespace {
 

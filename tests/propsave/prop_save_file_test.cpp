@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "platform/exception.h"
 #include "propsave/app_dir.h"
 #include "propsave/zlib_interface.h"

@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "propsave/prop_save_qt.h"
 #include "tests/support/files.h"
 

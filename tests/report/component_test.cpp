@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "platform/codepage.h"
 #include "report/RTFReport2.h"
 #include "tests/support/files.h"

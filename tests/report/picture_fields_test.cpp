@@ -1,7 +1,7 @@
 // Which fields the engine writes as pictures, and the picture routines' last file name in the
 // configuration record. Apart from the other picture tests because the configuration header
 // cannot share a source with the bitmap header.
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 #include "tests/report/render_fixture.h"
 
 namespace {

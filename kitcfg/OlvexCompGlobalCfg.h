@@ -1,6 +1,10 @@
+// kitcfg/ holds the configuration record, apart from kit/ because it has no Qt: the engine
+// (report/), the settings file (propsave/) and the Qt kit (kit/) all use it. It may depend on
+// platform/ only.
+//
 // The component library's process-wide configuration record and its general event hook.
 // Toolkit-free: the engine and the settings file fire the hook and register here; the Qt kit
-// fills the colours from the active style at start-up (InitKitStyleColors, kit/kit_startup.h).
+// fills the colours from the active style at start-up (InitKitStyleColors, kit/kit_colors.h).
 // An application changes the library's defaults by assigning to OlvexCompConfig before it
 // creates its windows.
 #pragma once

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kit/OlvexCompGlobalCfg.h"
+#include "kitcfg/OlvexCompGlobalCfg.h"
 
 #include <filesystem>
 #include <system_error>
