@@ -1,3 +1,8 @@
+// app/ holds the desktop program tagsift: start-up (main.cpp, the command line) and its one
+// window TMain, which reaches the engine only through app/engine_calls.h. It may use everything
+// below it (kit/, propsave/, the engine in report/ and what that stands on) and Qt Widgets;
+// nothing depends on app/.
+//
 // TMain: the program's one window. The user gathers template files in the list (dropped on
 // either group box), checks the focused file or all of them with the report engine, and reads
 // every file's tags on its own tab, the suspicious ones in the grid and what lint finds on the

@@ -1,3 +1,6 @@
+// batch/ holds batch generation on top of the engine. It has no Qt and may depend on report/,
+// data/ and platform/ only; tagsift-cli (cli/) is its user.
+//
 // Batch generation: one report per group of records of a dataset ("bursting"), each with its
 // own detail data, in one process that reads the template and opens the data once, on several
 // threads, optionally on one shard of the groups so that many machines can share a batch.

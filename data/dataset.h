@@ -1,3 +1,7 @@
+// data/ holds the dataset interface the engine reads and its backends. It has no Qt and may
+// depend on platform/ and third-party libraries (SQLite, nlohmann-json) only; the engine
+// depends on data/, never the other way.
+//
 // The dataset layer the report engine reads: a cursor over records with typed fields, and the
 // backends that fill it (memory, CSV, JSON, SQLite). The file formats are described in
 // docs/data-sources.md.

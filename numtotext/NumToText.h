@@ -1,3 +1,6 @@
+// numtotext/ holds numbers and amounts in words. It may depend on platform/ only, and has
+// no Qt; the engine's number-to-words tag and tagsift-cli numtotext use it.
+//
 // Numbers and amounts spelled out in words, in English and in Czech.
 //
 // TNumToTextUniv::Convert is the language-neutral driver: it cuts the whole part into groups of

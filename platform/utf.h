@@ -1,3 +1,10 @@
+// platform/ holds our stand-ins for operating-system services: code pages, format settings
+// and formatters, variants, file access, shell and printers, RTF to plain text, bitmaps and
+// picture codecs, fonts, barcodes and the UI-services seam, one library per concern (pf_*).
+// It is the bottom of the tree: it depends on third-party libraries only (ICU, libpng,
+// libjpeg, FreeType, fontconfig, zint), never on another folder of ours and never on Qt.
+// This header is the one the others build on.
+//
 // UTF-8 <-> UTF-16 for the program's edges (command line, JSON, file names). Invalid input
 // becomes U+FFFD; it never throws.
 #pragma once

@@ -1,3 +1,8 @@
+// report/ holds the report engine, one source per concern (loading, tag scanner and check,
+// execution, sections, conditions, field tags, expressions, pictures, barcodes, lint, repair).
+// It has no Qt and may depend on data/, numtotext/, platform/ and kitcfg/ only; batch/, cli/
+// and app/ build on it. This header is the component's face.
+//
 // The report engine DEZIDizezu2: reads an RTF or plain-text template, finds the tags written
 // between doubled backslashes and either lists them (the check) or fills them with data (the
 // run). The engine works on the whole template as one UTF-16 string (RepStr), decoded from the
