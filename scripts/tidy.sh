@@ -30,7 +30,7 @@ if [ ${#checked[@]} -eq 0 ]; then
 fi
 # Findings in our own headers count; third-party and system headers do not.
 run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
-  -header-filter="^$(pwd)/(app|batch|cli|data|kit|numtotext|platform|propsave|report)/" \
+  -header-filter="^$(pwd)/(app|batch|cli|data|kit|kitcfg|numtotext|platform|propsave|report)/" \
   "${checked[@]/#/$(pwd)/}" 2>&1 | sed "s/\x1b\[[0-9;]*m//g" | tee "$build/tidy.log" | grep -E "warning:|error:" || true
 if grep -qE "(warning|error): .*\[[a-z]" "$build/tidy.log"; then
   echo "tidy: findings above (full log: $build/tidy.log)"
