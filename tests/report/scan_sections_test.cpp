@@ -216,3 +216,29 @@ TEST_F(ScanSections, EndlessSkippedSectionStaysAbortable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record's text is read once and replayed for the records after the first; tags that are not
+// plain values, and a tag step the embedding program put in place, must still run at every record.
+TEST_F(ScanSections, RecordsReadOnceStillRunEveryTag) {
+  // A: x, y, z; B: p, q. next(B) moves B at every record of A, so each record sees another row.
+  EXPECT_EQ(
+      Render(u"\\\\scan(A)\\\\[\\\\A.Name\\\\\\\\B.Name\\\\\\\\next(B)\\\\]\\\\endscan(A)\\\\",
+             {Three, Two}),
+      u"[xp][yq][z]");
+  // An inline-if in the record is decided at every record.
+  EXPECT_EQ(Render(u"\\\\scan(A)\\\\\\\\A.Name\\\\\\\\iif(A.Qty > 0)\\\\+\\\\endiif\\\\;"
+                   u"\\\\endscan(A)\\\\",
+                   {People}),
+            u"a+;b;c+;d;e+;");
+  // A step that wraps the engine's own evaluation, as an embedding program may write one.
+  Rep.FEvaluateTagStep = [this](std::u16string& Content, std::u16string& Value) {
+    const bool Handled = Rep.EvaluateTag(Content, Value);
+    Value += u'!';
+    return Handled;
+  };
+  EXPECT_EQ(Render(u"\\\\scan(A)\\\\<\\\\A.Name\\\\>\\\\endscan(A)\\\\", {Three}), u"<x!><y!><z!>");
+}
+
+}  // namespace
