@@ -77,46 +77,32 @@ bool TBlockIndex::Find(size_t Start, TBlockParts& Parts) const {
   return true;
 }
 
-bool TBlockMap::Find(size_t S, TBlockParts& Parts) {
-  while (!FPieces.empty() && FPieces.back().End <= S) FPieces.pop_back();
-  if (FPieces.empty() || FPieces.back().Begin > S) return false;
-  const TPiece& P = FPieces.back();
+namespace {
+
+uintptr_t Address(const char16_t* P) {
+  return reinterpret_cast<uintptr_t>(P);
+}
+
+}  // namespace
+
+bool TBlockMap::Find(std::u16string_view Text, size_t S, TBlockParts& Parts) {
+  const uintptr_t At = Address(Text.data() + S);
+  while (!FRegions.empty() && FRegions.back().End <= At) FRegions.pop_back();
+  if (FRegions.empty() || FRegions.back().Begin > At) return false;
+  const TRegion& R = FRegions.back();
+  const size_t Offset = (At - R.Begin) / sizeof(char16_t);
   TBlockParts B;
-  if (!P.Index->Find(S - P.Offset, B)) return false;
-  // The whole block, end tag included, must be the indexed text as it was.
-  if (B.End + BlockTags(FKind).End.size() > P.End - P.Offset) return false;
-  Parts.Close = B.Close == npos ? npos : B.Close + P.Offset;
-  Parts.Else = B.Else == npos ? npos : B.Else + P.Offset;
-  Parts.End = B.End + P.Offset;
+  if (!R.Index->Find(Offset, B)) return false;
+  // The whole block, end tag included, must be in Text (it is in the region).
+  if (S + (B.End - Offset) + BlockTags(FKind).End.size() > Text.size()) return false;
+  Parts.Close = B.Close == npos ? npos : B.Close - Offset + S;
+  Parts.Else = B.Else == npos ? npos : B.Else - Offset + S;
+  Parts.End = B.End - Offset + S;
   return true;
 }
 
-void TBlockMap::Index(std::u16string_view Block, size_t At) {
-  auto Index = std::make_shared<const TBlockIndex>(FKind, Block);
-  const size_t BlockEnd = At + Block.size();
-  while (!FPieces.empty() && FPieces.back().Begin < BlockEnd) {
-    TPiece P = std::move(FPieces.back());
-    FPieces.pop_back();
-    if (P.End > BlockEnd) {
-      P.Begin = BlockEnd;
-      FPieces.push_back(std::move(P));
-    }
-  }
-  FPieces.push_back({At, BlockEnd, At, std::move(Index)});
-}
-
-void TBlockMap::Moved(size_t Begin, size_t End, size_t BlockEnd) {
-  const size_t Shift = BlockEnd - End;
-  std::vector<TPiece> Branch;
-  while (!FPieces.empty() && FPieces.back().Begin < BlockEnd) {
-    TPiece P = std::move(FPieces.back());
-    FPieces.pop_back();
-    const size_t B = std::max(P.Begin, Begin), E = std::min(P.End, End);
-    if (B < E) Branch.push_back({B + Shift, E + Shift, P.Offset + Shift, P.Index});
-    if (P.End > BlockEnd) {
-      P.Begin = BlockEnd;
-      FPieces.push_back(std::move(P));
-    }
-  }
-  for (auto It = Branch.rbegin(); It != Branch.rend(); ++It) FPieces.push_back(std::move(*It));
+void TBlockMap::Index(std::u16string_view Text, size_t S, size_t Length) {
+  const std::u16string_view Block = Text.substr(S, Length);
+  FRegions.push_back({Address(Block.data()), Address(Block.data() + Block.size()),
+                      std::make_shared<const TBlockIndex>(FKind, Block)});
 }

@@ -3,12 +3,13 @@
 //
 // TBlockIndex matches the start, else and end tags of a stretch of text in one walk with a
 // stack, giving for each start tag what the block search (FindBlockEnd, FindElseTag) gives.
-// TBlockMap follows a working text whose blocks are decided from the left, each chosen branch
-// written back just in front of what followed its block: it knows which stretches of the
-// working text are still unchanged copies of an indexed text, so a block lying wholly in one
-// of them is looked up there. Any other block is searched for as before and then indexed.
+// TBlockMap serves a working text made of views of one unchanging storage, whose blocks are
+// decided from the left, each chosen branch staying where it stands: a block found by searching
+// is indexed by the addresses of its text, so a block inside its branch, at the same address,
+// is looked up there. Any other block is searched for as before and then indexed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -43,24 +44,21 @@ class TBlockIndex {
 class TBlockMap {
  public:
   explicit TBlockMap(TConditionKind Kind) : FKind(Kind) {}
-  // The block whose start tag stands at S of the working text, when it lies wholly in an
-  // unchanged indexed stretch. S never goes back (stretches before it are dropped).
-  bool Find(size_t S, TBlockParts& Parts);
-  // Block, standing at At of the working text, was just found by searching and holds nested
-  // start tags.
-  void Index(std::u16string_view Block, size_t At);
-  // Work[Begin, End) was copied to end at BlockEnd; everything before it is done with.
-  void Moved(size_t Begin, size_t End, size_t BlockEnd);
-  // The working text was replaced.
-  void Clear() { FPieces.clear(); }
+  // The block whose start tag stands at Text[S], when an indexed stretch holds it and it lies
+  // wholly in Text. Text is a view of the same unchanging storage as the indexed stretches, and
+  // later calls look at later places in it (stretches that end before S are dropped).
+  bool Find(std::u16string_view Text, size_t S, TBlockParts& Parts);
+  // Text[S, S + Length), a block found by searching, holds nested start tags.
+  void Index(std::u16string_view Text, size_t S, size_t Length);
+  // The indexed storage is gone.
+  void Clear() { FRegions.clear(); }
 
  private:
-  // Work[Begin, End) is Index's text from Begin - Offset on.
-  struct TPiece {
-    size_t Begin, End;
-    size_t Offset;
+  // The indexed stretch [Begin, End) by address.
+  struct TRegion {
+    uintptr_t Begin, End;
     std::shared_ptr<const TBlockIndex> Index;
   };
   TConditionKind FKind;
-  std::vector<TPiece> FPieces;  // back() first: the stretch nearest the front of the text
+  std::vector<TRegion> FRegions;  // the latest last
 };

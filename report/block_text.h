@@ -3,15 +3,17 @@
 // block from the front of the rest; an inline-if block is replaced by its chosen branch, which
 // is examined again in front of what followed the block.
 //
-// Every step costs time in proportion to the text it moves over once: the rest is a view (the
-// front is dropped, never erased), a branch is written back into the loop's own copy just in
-// front of what follows its block (a branch is a part of its block, so it fits) and no tail
-// is shifted, and each search remembers what it has seen, so a stretch without a start tag is
-// searched once however often the loop passes it.
+// Every step costs time in proportion to the text it moves over once: the rest is a list of
+// views (stretches) of the loop's text, the front is dropped, never erased, and a branch stays
+// where it stands, a view of its own, in front of what followed its block: nothing is copied
+// or shifted per decided block, however deeply blocks nest. The stretches are joined into one
+// text only for what runs across their seams. Each search remembers what it has seen, so a
+// stretch without a start tag is searched once however often the loop passes it.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/block_index.h"
 
@@ -21,40 +23,53 @@ class TBlockText {
   TBlockText(const TBlockText&) = delete;
   TBlockText& operator=(const TBlockText&) = delete;
 
-  // What is left, and where it stands in the loop's text.
-  std::u16string_view Rest() const { return FAll.substr(FPos); }
-  size_t Position() const { return FPos; }
-  bool Empty() const { return FPos >= FAll.size(); }
-  // Offsets into Rest() of the next "\\scan" and "\\iif" (any case); npos when none.
+  // What is left, as one text (the stretches are joined when there are several).
+  std::u16string_view Rest();
+  // The first stretch of what is left: the rest up to the first place where a decided block
+  // dropped text.
+  std::u16string_view Front() const {
+    return FPieces.empty() ? std::u16string_view() : FPieces.back();
+  }
+  // Whether the rest is one stretch.
+  bool Whole() const { return FPieces.size() <= 1; }
+  // The first Count characters of the rest as one text, until the next change.
+  std::u16string_view Prefix(size_t Count);
+  size_t Size() const { return FSize; }
+  bool Empty() const { return FSize == 0; }
+  // Offsets into the rest of the next "\\scan" and "\\iif" (any case); npos when none.
   size_t NextScan() { return Next(FScan); }
   size_t NextIif() { return Next(FIif); }
 
   // Drops the first Count characters of the rest.
-  void Skip(size_t Count) { FPos += Count; }
-  // The rest is now Rest, which a routine made by dropping the front of Rest() (or, if it
-  // handed back some other text, a copy of that text).
+  void Skip(size_t Count);
+  // The rest is now Rest, which a routine made by dropping the front of Rest() or of Front()
+  // (or, if it handed back some other text, a copy of that text).
   void ContinueWith(std::u16string_view Rest);
-  // The rest becomes Branch followed by Rest, where Rest is what a routine left of Rest().
+  // The rest becomes Branch followed by Rest, where Rest is what a routine left of Rest() or of
+  // Front() and Branch, as an inline-if block gives it, a part of what it consumed.
   void PutBack(std::u16string_view Branch, std::u16string_view Rest);
-  // The inline-if blocks found so far, in the loop's text (positions as Position() counts).
+  // Makes the rest one stretch.
+  void Join();
+  // The inline-if blocks found so far in the loop's text.
   TBlockMap& InlineIfs() { return FInlineIfs; }
 
  private:
   struct TFinder {
     std::u16string_view Pattern;
     bool Known = false;
-    size_t From = 0, Found = 0;  // no occurrence in [From, Found); Found is npos or a hit
+    size_t Found = 0;  // no occurrence starts before Found in the rest; npos or a hit
   };
   size_t Next(TFinder& F);
-  void Rewritten(TFinder& F, size_t Begin, size_t End, size_t From);
+  size_t Search(std::u16string_view Pattern, size_t From, size_t Limit) const;
+  void Skipped(TFinder& F, size_t Count);
+  void Replaced(TFinder& F, size_t Begin, size_t End, size_t BlockEnd);
   void StartOver(std::u16string Text);
-  bool IsTailOfAll(std::u16string_view V) const {
-    return V.data() + V.size() == FAll.data() + FAll.size() && V.size() <= FAll.size();
-  }
+  bool IsTailOfFront(std::u16string_view V) const;
 
-  std::u16string FOwn;  // the loop's copy, once a branch was written back
-  std::u16string_view FAll;
-  size_t FPos = 0;
+  std::vector<std::u16string_view> FPieces;  // the stretches, back() first; none is empty
+  size_t FSize = 0;
+  std::u16string FOwn;      // the loop's own text, once the rest was joined or replaced
+  std::u16string FScratch;  // Prefix's joined text
   TFinder FScan, FIif;
   TBlockMap FInlineIfs{ckInlineIf};
 };

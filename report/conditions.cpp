@@ -5,7 +5,8 @@
 // the text with gaps where decided blocks dropped all but their chosen branch, and the search
 // goes on at the branch, so blocks inside it are decided next, exactly as if the search had
 // started from the beginning of the text again. The block loop decides one block at a time and
-// writes the branch back in front of what followed the block (report/block_text.h). A block
+// leaves the branch where it stands, in front of what followed the block (report/block_text.h),
+// so that no text moves per level there either. A block
 // with nested blocks is indexed when it is found (report/block_index.h): the blocks inside its
 // branch are looked up, not searched for again level after level.
 #include <algorithm>
@@ -93,20 +94,15 @@ TBlockParts SearchBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16strin
   return P;
 }
 
-// The block whose start tag stands at S in Text, which stands at Base of the working text that
-// Map follows: looked up, or searched for and, when it holds nested blocks, indexed.
+// The block whose start tag stands at S in Text, a view of the working text that Map serves:
+// looked up, or searched for and, when it holds nested blocks, indexed.
 TBlockParts LocateBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text,
-                        size_t S, TBlockMap& Map, size_t Base) {
+                        size_t S, TBlockMap& Map) {
   TBlockParts P;
-  if (Map.Find(Base + S, P)) {
-    if (P.Close != npos) P.Close -= Base;
-    if (P.Else != npos) P.Else -= Base;
-    P.End -= Base;
-    return P;
-  }
+  if (Map.Find(Text, S, P)) return P;
   bool Nested = false;
   P = SearchBlock(R, Kind, Text, S, Nested);
-  if (Nested) Map.Index(Text.substr(S, P.End + BlockTags(Kind).End.size() - S), Base + S);
+  if (Nested) Map.Index(Text, S, P.End + BlockTags(Kind).End.size() - S);
   return P;
 }
 
@@ -296,9 +292,26 @@ std::u16string DEZIDizezu2::ProcessInlineIf(std::u16string_view& Rest) {
 }
 
 std::u16string_view DEZIDizezu2::ProcessInlineIf(TBlockText& Block, std::u16string_view& Rest) {
-  const TDecision D =
-      DecideBlock(*this, ckInlineIf, Rest, 0,
-                  LocateBlock(*this, ckInlineIf, Rest, 0, Block.InlineIfs(), Block.Position()));
+  TBlockParts P;
+  // Rest may be the first stretch of the block loop's text: a block found in it whole is the
+  // block the whole text holds. One that runs on past it (only possible when a seam between
+  // stretches makes a tag) is looked for again in the joined text.
+  const bool Front = !Block.Whole() && Rest.data() == Block.Front().data();
+  bool Found = !Front || StartsWithNoCase(Rest, BlockTags(ckInlineIf).Start);
+  if (Found) {
+    try {
+      P = LocateBlock(*this, ckInlineIf, Rest, 0, Block.InlineIfs());
+    } catch (const TReportException&) {
+      if (!Front) throw;
+      Found = false;
+    }
+  }
+  if (!Found) {
+    Block.Join();
+    Rest = Block.Rest();
+    P = LocateBlock(*this, ckInlineIf, Rest, 0, Block.InlineIfs());
+  }
+  const TDecision D = DecideBlock(*this, ckInlineIf, Rest, 0, P);
   const std::u16string_view Branch = Rest.substr(D.ChosenBegin, D.ChosenEnd - D.ChosenBegin);
   Rest.remove_prefix(D.BlockEnd);
   return Branch;

@@ -251,16 +251,18 @@ void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Res
     StartBlockPass();
     const size_t S = Block.NextScan(), I = Block.NextIif();
     const bool ScanFirst = I == npos || (S != npos && S < I);
-    const size_t Stop = ScanFirst ? std::min(S, Block.Rest().size()) : I;
-    ProcessTagsInto(Block.Rest().substr(0, Stop), Result);
+    const size_t Stop = ScanFirst ? std::min(S, Block.Size()) : I;
+    ProcessTagsInto(Block.Prefix(Stop), Result);
     CheckReportSize(Result.size());
     Block.Skip(Stop);
     if (ScanFirst && S == npos) break;
-    std::u16string_view Rest = Block.Rest();
     const size_t StartLength = ScanFirst ? kScanStart.size() : kIifStart.size();
-    const size_t Before = Rest.size();
     bool Moved = false;
     if (ScanFirst) {
+      // A section that lies in the first stretch of the rest needs no joined text.
+      std::u16string_view Rest =
+          Block.Whole() || ScanSectionFits(Block.Front()) ? Block.Front() : Block.Rest();
+      const size_t Before = Rest.size();
       const size_t Written = Result.size();
       ProcessScanInto(Rest, Result);
       CheckReportSize(Result.size());
@@ -269,13 +271,16 @@ void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Res
       else
         Result.resize(Written);
     } else {
+      std::u16string_view Rest = Block.Front();
       const std::u16string_view Branch = ProcessInlineIf(Block, Rest);
-      if ((Moved = Branch.size() + Rest.size() < Before)) Block.PutBack(Branch, Rest);
+      // Rest is now what follows the block in the stretch it was found in.
+      if ((Moved = Branch.size() + Rest.size() < Block.Front().size())) Block.PutBack(Branch, Rest);
     }
     if (!Moved) {
       // Nothing consumed: the start tag stays as written and the loop goes on behind it.
-      const size_t End = StartTagEnd(Block.Rest(), StartLength);
-      Result.append(Block.Rest().substr(0, End));
+      const std::u16string_view Rest = Block.Rest();
+      const size_t End = StartTagEnd(Rest, StartLength);
+      Result.append(Rest.substr(0, End));
       Block.Skip(End);
     }
   } while (!Block.Empty());

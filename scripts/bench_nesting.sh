@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Times `tagsift-cli render` on templates whose if or inline-if blocks nest LEVELS deep, with an
 # else at every level and every condition true down to the innermost block: inline-if blocks in
-# a scan section over four records, if blocks over the whole template. Twice the levels should
-# take about twice the time.
+# a scan section over four records, if blocks over the whole template; and an if block whose
+# condition is wrapped in LEVELS pairs of parentheses (run without the nesting limit). Twice the
+# levels should take about twice the time.
 #   scripts/bench_nesting.sh [BUILD] [LEVELS...]   (default: 1000 4000 8000 100000)
+# KINDS chooses the kinds (default "iif if paren"); peak memory shows when /usr/bin/time exists.
 set -euo pipefail
 BUILD=${1:-build}
 shift || true
 LEVELS=("$@")
 [ $# -eq 0 ] && LEVELS=(1000 4000 8000 100000)
 CLI=$(cd "$BUILD" && pwd)/cli/tagsift-cli
+KINDS=${KINDS:-iif if paren}
 T=$(mktemp -d "${TMPDIR:-/tmp}/tagsift-bench-nesting.XXXXXX")
 trap 'rm -rf "$T"' EXIT
 export LANG=C LC_ALL=C
@@ -18,6 +21,14 @@ printf 'x:integer\n1\n0\n1\n2\n' >"$T/a.csv"
 make_template() {  # KIND LEVELS
   awk -v K="$1" -v N="$2" 'BEGIN {
     B = "\\\\"
+    if (K == "paren") {
+      printf "%sif", B
+      for (I = 0; I < N; I++) printf "("
+      printf "A.x >= 0"
+      for (I = 0; I < N; I++) printf ")"
+      printf "%syes%sendif%s\n", B, B, B
+      exit
+    }
     if (K == "iif") printf "%sscan(A)%s[%sA.x%s]", B, B, B, B
     for (I = 0; I < N; I++) printf "%s%s(A.x >= 0)%st%d", B, K, B, I
     printf "X"
@@ -27,13 +38,17 @@ make_template() {  # KIND LEVELS
   }' >"$T/$1$2.txt"
 }
 
-printf '%-8s %10s %12s\n' kind levels seconds
-for KIND in iif if; do
+TIME=()
+[ -x /usr/bin/time ] && TIME=(/usr/bin/time -f %M -o "$T/peak")
+printf '%-8s %10s %12s %12s\n' kind levels seconds 'peak KiB'
+for KIND in $KINDS; do
   for N in "${LEVELS[@]}"; do
     make_template "$KIND" "$N"
     START=$(date +%s.%N)
-    "$CLI" render "$T/$KIND$N.txt" -o "$T/out.txt" --csv "A=$T/a.csv"
+    "${TIME[@]}" "$CLI" render "$T/$KIND$N.txt" -o "$T/out.txt" --csv "A=$T/a.csv" --max-nesting-depth 0
     END=$(date +%s.%N)
-    printf '%-8s %10d %12.3f\n' "$KIND" "$N" "$(awk "BEGIN { print $END - $START }")"
+    PEAK=-
+    [ -s "$T/peak" ] && PEAK=$(cat "$T/peak")
+    printf '%-8s %10d %12.3f %12s\n' "$KIND" "$N" "$(awk "BEGIN { print $END - $START }")" "$PEAK"
   done
 done
