@@ -7,6 +7,9 @@
 // CollationLocale, ignoring case (ICU at secondary strength: case does not count, accents do).
 #include <unicode/ucol.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "data/dataset.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
@@ -198,60 +201,162 @@ bool DEZIDizezu2::ResolveOperand(std::u16string& Operand, double* Number) {
   RaiseTemplateError(teFunctionCalc, O);
 }
 
-bool DEZIDizezu2::EvaluateCondition(std::u16string_view Text) {
-  std::u16string T(Text);
-  // Groups first, from the left, each replaced by its answer.
+namespace {
+
+// Whether Text has an even number of double quotes.
+bool QuotesClosed(std::u16string_view Text) {
+  return std::count(Text.begin(), Text.end(), u'"') % 2 == 0;
+}
+
+// A condition whose groups are decided: negation, conjunction, disjunction, comparison or atom.
+// Plain tells that T is balanced and holds no parenthesis outside quotes, so a part of it cut at
+// a keyword outside quotes needs no group pass: a chain of joined conditions is then walked in
+// a loop, each part looked at once, instead of a call per link.
+bool EvaluateDecided(DEZIDizezu2& R, std::u16string_view T, bool Plain) {
+  bool NoAnd = false;  // T, a tail of what was searched, holds no " and "
   while (true) {
-    std::u16string Name, Argument, Rest;
-    SplitFunction(T, Name, Argument, Rest);
-    if (Argument.empty()) break;
-    T = Name;
-    T += EvaluateCondition(Argument) ? kTrue : kFalse;
-    T += Rest;
-  }
-  const std::u16string_view C = TrimView(T);
+    const std::u16string_view C = TrimView(T);
+    if (StartsWithNoCase(C, u"not ")) {
+      const std::u16string_view Negated = C.substr(4);
+      return !R.EvaluateCondition(Negated.substr(0, FindNoCase(Negated, u"not ")));
+    }
+    // Looked for before trimming, so "x and " still splits (and then fails only when x is true).
+    bool Split = false;
+    for (const std::u16string_view Joiner : {u" and ", u" or "}) {
+      const bool And = Joiner == u" and ";
+      if (And && NoAnd) continue;
+      const size_t P = FindNoCase(T, Joiner);
+      if (P == npos) {
+        NoAnd = NoAnd || And;
+        continue;
+      }
+      const std::u16string_view Left = T.substr(0, P);
+      const bool L = R.EvaluateCondition(Left);
+      if (L != And) return L;
+      T.remove_prefix(P + Joiner.size());
+      if (!Plain || !QuotesClosed(Left)) return R.EvaluateCondition(T);
+      Split = true;
+      break;
+    }
+    if (Split) continue;
 
-  if (StartsWithNoCase(C, u"not ")) {
-    const std::u16string_view Negated = C.substr(4);
-    return !EvaluateCondition(Negated.substr(0, FindNoCase(Negated, u"not ")));
-  }
-  // Looked for before trimming, so "x and " still splits (and then fails only when x is true).
-  for (const std::u16string_view Joiner : {u" and ", u" or "}) {
-    const size_t P = FindNoCase(T, Joiner);
-    if (P == npos) continue;
-    const std::u16string_view Whole = T;
-    const bool Left = EvaluateCondition(Whole.substr(0, P));
-    const std::u16string_view Right = Whole.substr(P + Joiner.size());
-    return Joiner == u" and " ? Left && EvaluateCondition(Right) : Left || EvaluateCondition(Right);
-  }
+    for (size_t Op = 0; Op < std::size(kOperators); ++Op) {
+      const size_t P = C.find(kOperators[Op]);
+      if (P == npos) continue;
+      std::u16string Left = Trim(C.substr(0, P)), Right = Trim(C.substr(P + kOperators[Op].size()));
+      // An empty side is no operand (the empty text is written as "").
+      if (Left.empty() || Right.empty()) R.RaiseTemplateError(teFunctionCalc, C);
+      double LeftValue = 0, RightValue = 0;
+      const bool LeftNumber = R.ResolveOperand(Left, &LeftValue);
+      const bool RightNumber = R.ResolveOperand(Right, &RightValue);
+      if (LeftNumber && RightNumber && Op <= opLess)
+        return CompareNumbers(TOperator(Op), LeftValue, RightValue);
+      return CompareTexts(R.CollationLocale, TOperator(Op), Left, Right);
+    }
 
-  for (size_t Op = 0; Op < std::size(kOperators); ++Op) {
-    const size_t P = C.find(kOperators[Op]);
-    if (P == npos) continue;
-    std::u16string Left = Trim(C.substr(0, P)), Right = Trim(C.substr(P + kOperators[Op].size()));
-    // An empty side is no operand (the empty text is written as "").
-    if (Left.empty() || Right.empty()) RaiseTemplateError(teFunctionCalc, C);
-    double L = 0, R = 0;
-    const bool LeftNumber = ResolveOperand(Left, &L);
-    const bool RightNumber = ResolveOperand(Right, &R);
-    if (LeftNumber && RightNumber && Op <= opLess) return CompareNumbers(TOperator(Op), L, R);
-    return CompareTexts(CollationLocale, TOperator(Op), Left, Right);
-  }
-
-  if (C == kTrue) return true;
-  if (C == kFalse) return false;
-  if (C.size() >= 3 && C[1] == u'.' && C[0] >= u'A' && C[0] <= u'Z') {
-    const int Index = C[0] - u'A';
-    if (C[2] == u'@') return DS_eof[Index];
-    if (TDataSet* D = DS[Index]) {
-      if (C[2] == u'0') return !D->Active() || D->RecordCount() == 0;
-      try {
-        return D->FieldByName(C.substr(2)).AsBoolean();
-      } catch (const std::exception&) {
+    if (C == kTrue) return true;
+    if (C == kFalse) return false;
+    if (C.size() >= 3 && C[1] == u'.' && C[0] >= u'A' && C[0] <= u'Z') {
+      const int Index = C[0] - u'A';
+      if (C[2] == u'@') return R.DS_eof[Index];
+      if (TDataSet* D = R.DS[Index]) {
+        if (C[2] == u'0') return !D->Active() || D->RecordCount() == 0;
+        try {
+          return D->FieldByName(C.substr(2)).AsBoolean();
+        } catch (const std::exception&) {
+        }
       }
     }
+    R.RaiseTemplateError(teFunctionCalc, C);
   }
-  RaiseTemplateError(teFunctionCalc, C);
+}
+
+// A parenthesised group being decided, or the text it stands in: the condition up to End,
+// decided from its beginning up to Pos, which part is in Out with its groups replaced.
+struct TGroup {
+  TGroup(size_t Begin, size_t E) : Pos(Begin), End(E) {}
+  size_t Pos, End;
+  size_t Close = npos;  // the closing parenthesis of the inner group being decided
+  bool Plain = true;    // Out will hold no parenthesis outside quotes
+  std::u16string Out;
+};
+
+}  // namespace
+
+bool DEZIDizezu2::EvaluateCondition(std::u16string_view Text) {
+  // Where each parenthesis outside quotes closes, in one pass, as SplitFunction pairs them; and
+  // its balance check (a parenthesis without a partner, or an open quote, fails).
+  std::vector<size_t> Closing;
+  {
+    std::vector<size_t> Opened;
+    int Depth = 0;
+    bool InQuotes = false;
+    for (size_t I = 0; I < Text.size(); ++I) {
+      const char16_t C = Text[I];
+      if (C == u'"') {
+        InQuotes = !InQuotes;
+      } else if (!InQuotes && C == u'(') {
+        if (Closing.empty()) Closing.assign(Text.size(), npos);
+        Opened.push_back(I);
+        ++Depth;
+      } else if (!InQuotes && C == u')') {
+        --Depth;
+        if (!Opened.empty()) {
+          Closing[Opened.back()] = I;
+          Opened.pop_back();
+        }
+      }
+    }
+    if (Depth != 0 || InQuotes) RaiseTemplateError(teBracket, Text);
+  }
+  if (Closing.empty()) return EvaluateDecided(*this, Text, true);
+
+  // Groups first, from the left, each replaced by its answer: a group is decided as a condition
+  // of its own, its groups first. The groups being decided are kept on a stack of our own, so
+  // that deep nesting costs no call depth, and each character is looked at on one level only.
+  std::vector<TGroup> Groups;
+  Groups.emplace_back(0, Text.size());
+  bool Answer = false;
+  while (true) {
+    TGroup& G = Groups.back();
+    // The next group from Pos (which is outside quotes).
+    size_t Open = npos;
+    bool InQuotes = false;
+    for (size_t I = G.Pos; I < G.End && Open == npos; ++I) {
+      if (Text[I] == u'"')
+        InQuotes = !InQuotes;
+      else if (!InQuotes && Text[I] == u'(')
+        Open = I;
+    }
+    // A group without a partner runs to the end; an empty one stops the replacing.
+    const size_t ArgumentEnd = Open == npos || Closing[Open] == npos ? G.End : Closing[Open];
+    if (Open != npos && ArgumentEnd > Open + 1) {
+      G.Out.append(Text.substr(G.Pos, Open - G.Pos));
+      G.Close = Closing[Open];
+      if (MaxNestingDepth > 0 && Groups.size() > size_t(MaxNestingDepth))
+        RaiseNestingLimit(MaxNestingDepth);
+      const std::u16string_view Argument = Text.substr(Open + 1, ArgumentEnd - Open - 1);
+      std::u16string Name, Inner, Rest;
+      if (G.Close == npos) SplitFunction(Argument, Name, Inner, Rest);  // its balance check
+      Groups.emplace_back(Open + 1, ArgumentEnd);
+      continue;
+    }
+    if (Open != npos) G.Plain = false;
+    G.Out.append(Text.substr(G.Pos, G.End - G.Pos));
+    Answer = EvaluateDecided(*this, G.Out, G.Plain);
+    Groups.pop_back();
+    if (Groups.empty()) return Answer;
+    TGroup& Outer = Groups.back();
+    Outer.Out += Answer ? kTrue : kFalse;
+    if (Outer.Close != npos) {
+      Outer.Pos = Outer.Close + 1;
+    } else {
+      // Nothing follows a group without a partner: what it leaves is checked again.
+      Outer.Pos = Outer.End;
+      std::u16string Name, Inner, Rest;
+      SplitFunction(Outer.Out, Name, Inner, Rest);
+    }
+  }
 }
 
 std::u16string DEZIDizezu2::EvaluateCase(std::u16string_view TagText) {
