@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Times `tagsift-cli render` on templates whose if or inline-if blocks nest LEVELS deep, with an
 # else at every level and every condition true down to the innermost block: inline-if blocks in
-# a scan section over four records, if blocks over the whole template; and an if block whose
-# condition is wrapped in LEVELS pairs of parentheses (run without the nesting limit). Twice the
-# levels should take about twice the time.
+# a scan section over four records, if blocks over the whole template; an if block whose
+# condition is wrapped in LEVELS pairs of parentheses (run without the nesting limit), and one
+# whose condition joins LEVELS comparisons with "and". Twice the levels should take about twice
+# the time.
 #   scripts/bench_nesting.sh [BUILD] [LEVELS...]   (default: 1000 4000 8000 100000)
-# KINDS chooses the kinds (default "iif if paren"); peak memory shows when /usr/bin/time exists.
+# KINDS chooses the kinds (default "iif if paren chain"); peak memory shows when /usr/bin/time exists.
 set -euo pipefail
 BUILD=${1:-build}
 shift || true
 LEVELS=("$@")
 [ $# -eq 0 ] && LEVELS=(1000 4000 8000 100000)
 CLI=$(cd "$BUILD" && pwd)/cli/tagsift-cli
-KINDS=${KINDS:-iif if paren}
+KINDS=${KINDS:-iif if paren chain}
 T=$(mktemp -d "${TMPDIR:-/tmp}/tagsift-bench-nesting.XXXXXX")
 trap 'rm -rf "$T"' EXIT
 export LANG=C LC_ALL=C
@@ -27,6 +28,12 @@ make_template() {  # KIND LEVELS
       printf "A.x >= 0"
       for (I = 0; I < N; I++) printf ")"
       printf "%syes%sendif%s\n", B, B, B
+      exit
+    }
+    if (K == "chain") {
+      printf "%sif(A.x >= 0", B
+      for (I = 1; I < N; I++) printf " and A.x >= 0"
+      printf ")%syes%sendif%s\n", B, B, B
       exit
     }
     if (K == "iif") printf "%sscan(A)%s[%sA.x%s]", B, B, B, B

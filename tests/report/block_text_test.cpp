@@ -70,6 +70,61 @@ TEST(BlockText, FindsAndMovesLikeAPlainStringModel) {
   }
 }
 
+TEST(BlockText, BranchesLeftWhereTheyStandReadAsTheModel) {
+  // As the block loop works: every step on the first stretch only (a branch and the rest of
+  // its block's stretch, both views of it), so that branches pile up as stretches whose seams
+  // make and break tags; the rest is joined only now and then.
+  const char16_t* kPieces[] = {
+      u"\\\\scan(A)\\\\", u"\\\\IIF(x)\\\\", u"\\\\", u"\\", u"sc", u"an", u"\\\\i", u"if",
+      u"text ",           u"\\\\Scan"};
+  std::mt19937 Rng(11);
+  int Stretches = 0;
+  for (int Round = 0; Round < 1000; ++Round) {
+    std::u16string Text;
+    const int N = 5 + int(Rng() % 60);
+    for (int K = 0; K < N; ++K) Text += kPieces[Rng() % std::size(kPieces)];
+    TBlockText Block(Text);
+    std::u16string Model = Text;
+    for (int Step = 0; Step < 80 && !Model.empty(); ++Step) {
+      ASSERT_EQ(Block.NextScan(), NaiveFind(Model, u"\\\\scan")) << Round << "/" << Step;
+      ASSERT_EQ(Block.NextIif(), NaiveFind(Model, u"\\\\iif")) << Round << "/" << Step;
+      ASSERT_EQ(Block.Size(), Model.size());
+      const size_t Count = Rng() % (Model.size() + 1);
+      ASSERT_EQ(Block.Prefix(Count), Model.substr(0, Count));
+      const std::u16string_view Front = Block.Front();
+      ASSERT_EQ(Front, Model.substr(0, Front.size()));
+      ASSERT_FALSE(Front.empty());
+      Stretches += !Block.Whole();
+      const size_t Cut = 1 + Rng() % Front.size();
+      switch (Rng() % 8) {
+        case 0: {
+          // Across stretches, as the text before a tag that the seams made is skipped.
+          const size_t Skipped = 1 + Rng() % Model.size();
+          Block.Skip(Skipped);
+          Model.erase(0, Skipped);
+          break;
+        }
+        case 1:
+          Block.ContinueWith(Front.substr(Cut));
+          Model.erase(0, Cut);
+          break;
+        case 2:
+          ASSERT_EQ(Block.Rest(), Model);
+          break;
+        default: {
+          const size_t From = Rng() % Cut;
+          const size_t Length = Rng() % (Cut - From + 1);
+          Block.PutBack(Front.substr(From, Length), Front.substr(Cut));
+          Model = Model.substr(From, Length) + Model.substr(Cut);
+        }
+      }
+    }
+    ASSERT_EQ(Block.Prefix(Block.Size()), Model);
+    ASSERT_EQ(Block.Rest(), Model);
+  }
+  EXPECT_GT(Stretches, 4000) << "the rest was in several stretches";
+}
+
 TEST(BlockText, BranchesLongerThanTheirBlockAndForeignRestsStillWork) {
   const std::u16string Text = u"ab\\\\iif\\\\cd";
   TBlockText Block(Text);

@@ -168,6 +168,60 @@ TEST_F(Conditions, OperandValues) {
   EXPECT_TRUE(Rep.EvaluateCondition(u"1E20 > 1E19"));
 }
 
+TEST_F(Conditions, GroupsQuotesAndJoinedParts) {
+  // Parentheses inside quotes, empty groups, groups side by side and nested, keywords inside
+  // quotes and chains of joined parts: each answer ("T", "F") or error as the language gave it
+  // when every group was split off its text anew.
+  const struct {
+    const char16_t* Condition;
+    const char16_t* Outcome;
+  } kCases[] = {
+      {u"A.Name = \"Sm(ith\"", u"F"},
+      {u"(A.Name = \"(\") or (A.Qty = 10)", u"T"},
+      {u"(\"a)\" = \"a)\") and (A.Qty > 5)", u"T"},
+      {u"((A.Name = \"x)(\") or ((A.Qty = 10)))", u"T"},
+      {u"(((A.Qty = 10)))", u"T"},
+      {u"((A.Qty = 10) and ((A.Name = \"Smith\") or (A.Qty < 0)))", u"T"},
+      {u"( A.Qty = 10 )", u"T"},
+      {u"\"(\" = \"(\"", u"T"},
+      {u"(A.Name % \"Sm\") and (\"x(\" %% \"(\")", u"T"},
+      {u"() or A.Qty = 10",
+       u"Bad format of template file.\r\nCalculation error in function \"()\"."},
+      {u"A.Qty = 10 or ()", u"T"},
+      {u"(A.Qty = 10) and ( )",
+       u"Bad format of template file.\r\nCalculation error in function \"\"."},
+      {u"(A.Qty = 10) and (A.Qty = 3) or ()",
+       u"Bad format of template file.\r\nCalculation error in function \"()\"."},
+      {u"A.Qty = 10 and (A.Qty > 5 or A.Qty < 0) and not (A.Name = \"Bob\")", u"T"},
+      {u"not (A.Qty = 10) or A.Qty = 10", u"F"},
+      {u"A.Name = \"x and y\" or A.Qty = 10",
+       u"Bad format of template file.\r\nBracket error in function: \"A.Name = \"x\"."},
+      {u"A.Qty = 10 or A.Name = \"a or b\"", u"T"},
+      {u"A.Qty = 9 or A.Name = \"a or b\"",
+       u"Bad format of template file.\r\nBracket error in function: \"A.Name = \"a\"."},
+      {u"A.Qty = 9 or A.Qty = 8 or (A.Qty = 10)", u"T"},
+      {u"A.Qty = 10 and A.Qty = 10 and A.Qty = 9", u"F"},
+      {u"A.Qty = 10 and A.Qty = 10 and A.Qty = 10 or A.Qty = 9", u"T"},
+      {u"A.Qty = 9 or A.Qty = 8 or A.Qty = 7 and A.Qty = 10", u"F"},
+      {u"A.Qty = 9 or (\"(\" = \")\" or A.Qty = 10)", u"T"},
+      {u"(A.Qty = 10) and (A.Name = \"Smith\") and (A.Qty > 1) and (A.Qty < 100)", u"T"},
+      {u"(A.Qty = 10 and (A.Name = \"Smith\" and (A.Qty > 1 and (A.Qty < 100))))", u"T"},
+      {u"(A.Qty = 10)(A.Qty = 3)",
+       u"Bad format of template file.\r\nCalculation error in function \"\"TRUE\"\"FALSE\"\"."},
+      {u"(A.Qty = 10) x",
+       u"Bad format of template file.\r\nCalculation error in function \"\"TRUE\" x\"."},
+  };
+  for (const auto& C : kCases) {
+    std::u16string Outcome;
+    try {
+      Outcome = Condition(C.Condition) ? u"T" : u"F";
+    } catch (const TReportException& E) {
+      Outcome = E.Message();
+    }
+    EXPECT_EQ(Outcome, C.Outcome) << ToUtf8(C.Condition);
+  }
+}
+
 TEST_F(Conditions, ConditionsThatCannotBeEvaluated) {
   const struct {
     const char16_t* Condition;

@@ -53,6 +53,26 @@ TEST_F(Limits, NestingDepthStopsDeeplyNestedSections) {
   EXPECT_EQ(Render(Template, Sets), u"H");
 }
 
+TEST_F(Limits, NestingDepthStopsDeeplyNestedParentheses) {
+  const auto Nested = [](int Levels, const std::u16string& Inner) {
+    return std::u16string(size_t(Levels), u'(') + Inner + std::u16string(size_t(Levels), u')');
+  };
+  const std::u16string If = u"\\\\if", Then = u"\\\\yes\\\\elseif\\\\no\\\\endif\\\\";
+  // The tag's own pair of parentheses holds the condition: eight levels of groups inside it.
+  Rep.MaxNestingDepth = 8;
+  EXPECT_EQ(Render(If + Nested(9, u"1=1") + Then), u"yes");
+  EXPECT_EQ(RenderError<TReportException>(If + Nested(10, u"1=1") + Then),
+            u"Bad format of template file.\r\nSections are nested deeper than the nesting limit "
+            u"of 8 levels.");
+  // Groups side by side and chains of joined comparisons are no nesting.
+  std::u16string Wide = u"(1=1)";
+  for (int I = 0; I < 300; ++I) Wide += u" and (" + Nested(7, u"2>1") + u")";
+  EXPECT_EQ(Render(If + u"(" + Wide + u")" + Then), u"yes");
+  // Without the limit, depth costs no call stack: deeper than any stack would hold.
+  Rep.MaxNestingDepth = 0;
+  EXPECT_EQ(Render(If + Nested(200000, u"1=0 or 2>1") + Then), u"yes");
+}
+
 TEST_F(Limits, ControlCharactersInValuesNeverReachAnRtfReport) {
   Rep.SetTemplateFormat(tfRTF);
   TDataSet* A = Rows(1, std::u16string(u"a\0b\x01"

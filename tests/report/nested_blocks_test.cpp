@@ -110,6 +110,64 @@ TEST_F(NestedBlocks, ReportsStayAsTheBlockSearchMadeThem) {
   }
 }
 
+TEST_F(NestedBlocks, BranchesMeetWhatFollowsTheirBlocks) {
+  // A chosen branch is examined again in front of what followed its block: scan sections that
+  // lie in a branch or run on past its block (with the line break after their end tag), tags
+  // that a branch and what follows it make together, nested blocks with text after them at
+  // every level, and errors met there. Every report is the one the branch written back in front
+  // of the rest gave.
+  const struct {
+    const char16_t* Template;
+    const char16_t* Report;
+  } kCases[] = {
+      {u"\\\\scan(A)\\\\\\\\iif(A.X=1)\\\\<\\\\scan(B)\\\\\\\\B.Y\\\\\\\\endscan(B)\\\\>"
+       u"\\\\elseiif\\\\-\\\\endiif\\\\;\\\\endscan(A)\\\\",
+       u"<pqqp>;-;<pqqp>;-;"},
+      {u"\\\\scan(A)\\\\\\\\iif(A.X=1)\\\\\\\\scan(B);sep(+)\\\\\\\\elseiif\\\\\\\\scan(B);sep(/"
+       u")\\\\\\\\endiif\\\\\\\\B.Y\\\\\\\\endscan(B)\\\\|\\\\endscan(A)\\\\",
+       u"p+q+q+p|p/q/q/p|p+q+q+p|p/q/q/p|"},
+      {u"\\\\iif(1=1)\\\\\\\\scan(B)\\\\x\\\\endscan(B)\\\\\\\\endiif\\\\\r\nafter", u"xxxxafter"},
+      {u"\\\\iif(1=1)\\\\\\\\scan(B)\\\\x\\\\endscan(B)\\\\  \\\\endiif\\\\ \r\nafter",
+       u"xxxxafter"},
+      {u"\\\\iif(1=1)\\\\\\\\scan(B)\\\\x\\\\endscan(B)\\\\ y\\\\endiif\\\\\r\nafter",
+       u"xxxx y\r\nafter"},
+      {u"\\\\scan(A)\\\\\\\\iif(1=1)\\\\\\\\ii\\\\endiif\\\\f(A.X=1)"
+       u"\\\\yes\\\\elseiif\\\\no\\\\endiif\\\\.\\\\endscan(A)\\\\",
+       u"yes.no.yes.no."},
+      {u"\\\\scan(A)\\\\\\\\iif(A.X=1)\\\\x\\\\sc\\\\elseiif\\\\y\\\\endiif\\\\an(B)\\\\[\\\\B."
+       u"X\\\\]\\\\endscan(B)\\\\.\\\\endscan(A)\\\\",
+       u"x[1][0][1][2].yan(B)\\\\[]\\\\endscan(B)\\\\.x[1][0][1][2].yan(B)\\\\[]\\\\endscan(B)"
+       u"\\\\."},
+      {u"\\\\scan(A)\\\\\\\\iif(A.X=1)\\\\\\\\A.\\\\elseiif\\\\\\\\B.\\\\endiif\\\\Y\\\\;"
+       u"\\\\endscan(A)\\\\",
+       u"p;p;q;p;"},
+      {u"\\\\scan(A)\\\\\\\\iif(A.X=1)\\\\a\\\\iif(A.Y=\"p\")"
+       u"\\\\b\\\\elseiif\\\\c\\\\endiif\\\\d\\\\iif(A.X>0)"
+       u"\\\\e\\\\endiif\\\\f\\\\elseiif\\\\g\\\\iif(A.X=0)"
+       u"\\\\h\\\\elseiif\\\\i\\\\endiif\\\\j\\\\endiif\\\\k\\\\endscan(A)\\\\",
+       u"abdefkghjkacdefkgijk"},
+      {u"\\\\scan(A)\\\\\\\\iif(A.X>=0)\\\\\\\\scan(B)\\\\\\\\B.X\\\\\\\\endscan(B)\\\\0\\\\iif(A."
+       u"X>=1)\\\\\\\\scan(B)\\\\\\\\B.X\\\\\\\\endscan(B)\\\\1\\\\iif(A.X>=2)\\\\\\\\scan(B)"
+       u"\\\\\\\\B.X\\\\\\\\endscan(B)\\\\2\\\\iif(A.X>=3)\\\\\\\\scan(B)\\\\\\\\B."
+       u"X\\\\\\\\endscan(B)"
+       u"\\\\3X\\\\elseiif\\\\e3\\\\endiif\\\\\\\\elseiif\\\\e2\\\\endiif\\\\\\\\elseiif\\\\e1\\\\e"
+       u"ndiif\\\\\\\\elseiif\\\\e0\\\\endiif\\\\\\\\endscan(A)\\\\",
+       u"1012010121e210120e11012010121e2101201012110122e3"},
+      {u"\\\\iif(1=1)\\\\\\\\scan(AB)\\\\x\\\\endscan(AB)\\\\\\\\endiif\\\\",
+       u"error: Bad format of template file.\r\nIncorrect dataset \"scan(AB)\", (A..Z allowed)"},
+      {u"\\\\scan(A)\\\\\\\\iif(1=1)\\\\\\\\iif(A.X=1)\\\\a\\\\endiif\\\\\\\\scan(B)"
+       u"\\\\x\\\\endiif\\\\",
+       u"error: Bad format of template file.\r\n\"endscan(A)\" not found."},
+      {u"\\\\iif(1=1)\\\\a\\\\iif(1=1)\\\\b",
+       u"error: Bad format of template file.\r\n\"iif(1=1)aiif(1=1)b-endiif\" not found."},
+  };
+  TMemoryDataSet* B = MakeDataSet({{u"X", ftInteger}, {u"Y", ftString}},
+                                  {{1, u"p"}, {0, u"q"}, {1, u"q"}, {2, u"p"}}, u"B");
+  for (const auto& C : kCases) {
+    EXPECT_EQ(Outcome([&] { return Render(C.Template, {A, B}); }), C.Report) << ToUtf8(C.Template);
+  }
+}
+
 TEST_F(NestedBlocks, DeepNestingKeepsEveryLevelsOwnElse) {
   // Level I of N: then-text tI, else-text eI; conditions true down to level Stop.
   for (const int Stop : {0, 7, 63, 64}) {
