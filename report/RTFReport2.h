@@ -431,10 +431,10 @@ class DEZIDizezu2 {
   std::u16string ProcessScan(std::u16string_view& Rest);
   // The same, appending the expansion to Out.
   void ProcessScanInto(std::u16string_view& Rest, std::u16string& Out);
-  // Whether the section at the front of Text lies in it whole, with all that ProcessScanInto
-  // reads after its end tag: then Text gives what any longer text that begins with it gives.
-  // Reads nothing else and changes nothing.
-  bool ScanSectionFits(std::u16string_view Text) const;
+  // Where the end tag of the section at the front of Text ends; npos when Text does not hold
+  // it. Up to there Text gives ProcessScanInto what any longer text that begins with it gives.
+  // Changes nothing.
+  size_t ScanSectionEnd(std::u16string_view Text) const;
   // Rest begins with "\\iif": removes the first inline-if block from the front of Rest and
   // returns its chosen branch (always a part of the block), which the block loop then
   // examines again in front of what is left.

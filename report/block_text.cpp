@@ -122,6 +122,16 @@ std::u16string_view TBlockText::Rest() {
   return Front();
 }
 
+size_t TBlockText::LeadingBlanks() const {
+  size_t Count = 0;
+  for (auto It = FPieces.rbegin(); It != FPieces.rend(); ++It)
+    for (const char16_t C : *It) {
+      if (!engine::IsBlank(C)) return Count;
+      ++Count;
+    }
+  return Count;
+}
+
 std::u16string_view TBlockText::Prefix(size_t Count) {
   Count = std::min(Count, FSize);
   const std::u16string_view F = Front();

@@ -35,6 +35,8 @@ class TBlockText {
   // The first Count characters of the rest as one text, until the next change.
   std::u16string_view Prefix(size_t Count);
   size_t Size() const { return FSize; }
+  // How many blanks the rest begins with.
+  size_t LeadingBlanks() const;
   bool Empty() const { return FSize == 0; }
   // Offsets into the rest of the next "\\scan" and "\\iif" (any case); npos when none.
   size_t NextScan() { return Next(FScan); }

@@ -40,6 +40,14 @@ size_t StartTagEnd(std::u16string_view Text, size_t PatternLength) {
   return PatternLength;
 }
 
+// RemoveLeadingLineBreak (blanks allowed) on the rest of Block.
+void DropLeadingLineBreak(TBlockText& Block, std::u16string_view Break) {
+  const std::u16string_view Window =
+      Block.Prefix(std::min(Block.Size(), Block.LeadingBlanks() + Break.size()));
+  const size_t At = FindNoCase(Window, Break);
+  if (At != npos) Block.Skip(At + Break.size());
+}
+
 // Every "fcharset0" (any case) as "fcharset" and the number.
 std::u16string ReplaceCharset(std::u16string_view Text, int Charset) {
   if (Charset == 0) return std::u16string(Text);
@@ -262,17 +270,22 @@ void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Res
     const size_t StartLength = ScanFirst ? kScanStart.size() : kIifStart.size();
     bool Moved = false;
     if (ScanFirst) {
-      // A section that lies in the first stretch of the rest needs no joined text.
-      std::u16string_view Rest =
-          Block.Whole() || ScanSectionFits(Block.Front()) ? Block.Front() : Block.Rest();
+      // A section whose end tag stands in the first stretch of the rest needs no joined text.
+      const std::u16string_view Front = Block.Front();
+      const size_t SectionEnd = Block.Whole() ? npos : ScanSectionEnd(Front);
+      std::u16string_view Rest = Block.Whole() || SectionEnd != npos ? Front : Block.Rest();
       const size_t Before = Rest.size();
       const size_t Written = Result.size();
       ProcessScanInto(Rest, Result);
       CheckReportSize(Result.size());
-      if ((Moved = Rest.size() < Before))
+      if ((Moved = Rest.size() < Before)) {
         Block.ContinueWith(Rest);
-      else
+        // The line break it drops after its end tag may run on past the stretch.
+        if (SectionEnd != npos && Rest.data() == Front.data() + SectionEnd)
+          DropLeadingLineBreak(Block, LineBreakText[FTxtTemplate ? 1 : 0]);
+      } else {
         Result.resize(Written);
+      }
     } else {
       std::u16string_view Rest = Block.Front();
       const std::u16string_view Branch = ProcessInlineIf(Block, Rest);

@@ -226,25 +226,22 @@ bool DEZIDizezu2::SplitAtTag(std::u16string_view Tag, std::u16string_view Text,
   return true;
 }
 
-bool DEZIDizezu2::ScanSectionFits(std::u16string_view Text) const {
+size_t DEZIDizezu2::ScanSectionEnd(std::u16string_view Text) const {
   std::u16string_view After = Text;
   const std::u16string_view Content = TakeFirstTag(After);
-  if (After.size() == Text.size()) return false;
+  if (After.size() == Text.size()) return npos;
   TScanInfo Info;
   const std::u16string_view First = TrimView(Content.substr(0, Content.find(u';')));
   try {
     if (!First.empty()) Info.DSindex = ReadDataSetArgument(First);
   } catch (const std::exception&) {
-    return false;  // the section itself reports it
+    return npos;  // the section itself reports it
   }
   if (Info.DSindex >= 0) Info.DS.assign(1, char16_t(u'A' + Info.DSindex));
   // A line break dropped after the start tag cannot hold the end tag's doubled backslash.
   const std::u16string EndTag = ClosingTag(u"endscan", Info);
   const size_t At = FindNoCase(After, EndTag);
-  if (At == npos) return false;
-  size_t Blanks = Text.size() - After.size() + At + EndTag.size();
-  while (Blanks < Text.size() && IsBlank(Text[Blanks])) ++Blanks;
-  return Blanks < Text.size() && Blanks + LineBreakText[FTxtTemplate ? 1 : 0].size() <= Text.size();
+  return At == npos ? npos : Text.size() - After.size() + At + EndTag.size();
 }
 
 std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
