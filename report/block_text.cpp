@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ranges>
 
 #include "report/engine_internal.h"
 
@@ -110,7 +111,7 @@ void TBlockText::Join() {
   if (FPieces.size() <= 1) return;
   std::u16string Text;
   Text.reserve(FSize);
-  for (auto It = FPieces.rbegin(); It != FPieces.rend(); ++It) Text.append(*It);
+  for (const std::u16string_view P : std::views::reverse(FPieces)) Text.append(P);
   FOwn = std::move(Text);
   FPieces.assign(1, FOwn);
   // The searches count in the rest, which is the same text; the indexed addresses are gone.
@@ -124,8 +125,8 @@ std::u16string_view TBlockText::Rest() {
 
 size_t TBlockText::LeadingBlanks() const {
   size_t Count = 0;
-  for (auto It = FPieces.rbegin(); It != FPieces.rend(); ++It)
-    for (const char16_t C : *It) {
+  for (const std::u16string_view P : std::views::reverse(FPieces))
+    for (const char16_t C : P) {
       if (!engine::IsBlank(C)) return Count;
       ++Count;
     }
