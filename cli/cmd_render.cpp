@@ -235,8 +235,7 @@ void Setup(CLI::App& Root, int& ExitCode) {
                   "Stop a query that runs longer than SECONDS (default 600; 0: no limit)")
       ->check(CLI::NonNegativeNumber);
   Cmd->add_option("--max-nesting-depth", O->MaxNestingDepth,
-                  "Stop when scan sections, or parentheses in a condition, nest deeper than N "
-                  "levels (default 256; 0: no limit)")
+                  "Stop when scan sections nest deeper than N levels (default 256; 0: no limit)")
       ->check(CLI::Range(0, std::numeric_limits<int>::max()));
   CLI::Option* BurstOpt = Cmd->add_option(
       "--burst", O->Burst,

@@ -177,8 +177,7 @@ class DEZIDizezu2 {
   // a run that passes it stops with an error naming the limit. 0 means no limit.
   uint64_t MaxReportSize = uint64_t(1) << 30;
   // Scan sections and included text files nest by processing their text again, one level of
-  // the call stack each; deeper nesting stops the run with a template error, as do
-  // parenthesised groups of a condition nested deeper. 0: no limit.
+  // the call stack each; deeper nesting stops the run with a template error. 0: no limit.
   int MaxNestingDepth = 256;
   // Set by a run whose template changes the Unicode fallback count somewhere (\uc0): inserted
   // non-ASCII values then carry their own \uc1, so no fallback "?" shows.

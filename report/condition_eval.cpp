@@ -333,8 +333,6 @@ bool DEZIDizezu2::EvaluateCondition(std::u16string_view Text) {
     if (Open != npos && ArgumentEnd > Open + 1) {
       G.Out.append(Text.substr(G.Pos, Open - G.Pos));
       G.Close = Closing[Open];
-      if (MaxNestingDepth > 0 && Groups.size() > size_t(MaxNestingDepth))
-        RaiseNestingLimit(MaxNestingDepth);
       const std::u16string_view Argument = Text.substr(Open + 1, ArgumentEnd - Open - 1);
       std::u16string Name, Inner, Rest;
       if (G.Close == npos) SplitFunction(Argument, Name, Inner, Rest);  // its balance check

@@ -174,8 +174,4 @@ bool EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W);
 // The message of any exception, as UTF-16.
 std::u16string ExceptionMessage(const std::exception& E);
 
-// Stops a run whose sections, or the parenthesised groups of a condition, nest deeper than
-// Limit levels. In report/execute.cpp.
-[[noreturn]] void RaiseNestingLimit(int Limit);
-
 }  // namespace engine

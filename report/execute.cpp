@@ -223,12 +223,6 @@ void DEZIDizezu2::CheckReportSize(uint64_t Size) const {
                     FromUtf8(std::to_string(MaxReportSize)) + u" characters.");
 }
 
-void engine::RaiseNestingLimit(int Limit) {
-  throw TReportException(
-      u"Bad format of template file.\r\nSections are nested deeper than the nesting limit of " +
-      FromUtf8(std::to_string(Limit)) + u" levels.");
-}
-
 std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
   std::u16string Result;
   ProcessBlockInto(Text, Result);
@@ -239,7 +233,10 @@ DEZIDizezu2::TBlockLevel::TBlockLevel(DEZIDizezu2& Rep) : FRep(Rep) {
   ++FRep.FBlockDepth;
   if (FRep.MaxNestingDepth > 0 && FRep.FBlockDepth > FRep.MaxNestingDepth) {
     --FRep.FBlockDepth;
-    RaiseNestingLimit(FRep.MaxNestingDepth);
+    throw TReportException(
+        u"Bad format of template file.\r\nSections are nested deeper than "
+        u"the nesting limit of " +
+        FromUtf8(std::to_string(FRep.MaxNestingDepth)) + u" levels.");
   }
 }
 

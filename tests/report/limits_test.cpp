@@ -53,24 +53,26 @@ TEST_F(Limits, NestingDepthStopsDeeplyNestedSections) {
   EXPECT_EQ(Render(Template, Sets), u"H");
 }
 
-TEST_F(Limits, NestingDepthStopsDeeplyNestedParentheses) {
+// Parentheses in a condition are no sections: conditions that nested deeper than the limit
+// always worked, and their groups cost no call stack, so the limit does not apply to them.
+TEST_F(Limits, NestingDepthLeavesParenthesesInConditionsAlone) {
   const auto Nested = [](int Levels, const std::u16string& Inner) {
     return std::u16string(size_t(Levels), u'(') + Inner + std::u16string(size_t(Levels), u')');
   };
   const std::u16string If = u"\\\\if", Then = u"\\\\yes\\\\elseif\\\\no\\\\endif\\\\";
-  // The tag's own pair of parentheses holds the condition: eight levels of groups inside it.
   Rep.MaxNestingDepth = 8;
-  EXPECT_EQ(Render(If + Nested(9, u"1=1") + Then), u"yes");
-  EXPECT_EQ(RenderError<TReportException>(If + Nested(10, u"1=1") + Then),
-            u"Bad format of template file.\r\nSections are nested deeper than the nesting limit "
-            u"of 8 levels.");
-  // Groups side by side and chains of joined comparisons are no nesting.
+  EXPECT_EQ(Render(If + Nested(10, u"1=1") + Then), u"yes");
+  EXPECT_EQ(Render(If + Nested(10, u"1=0") + Then), u"no");
+  // Groups side by side and chains of joined comparisons.
   std::u16string Wide = u"(1=1)";
   for (int I = 0; I < 300; ++I) Wide += u" and (" + Nested(7, u"2>1") + u")";
   EXPECT_EQ(Render(If + u"(" + Wide + u")" + Then), u"yes");
-  // Without the limit, depth costs no call stack: deeper than any stack would hold.
-  Rep.MaxNestingDepth = 0;
+  // Deeper than any call stack would hold, at the default limit.
+  Rep.MaxNestingDepth = 256;
   EXPECT_EQ(Render(If + Nested(200000, u"1=0 or 2>1") + Then), u"yes");
+  // An unbalanced group is still a bracket error at any depth.
+  EXPECT_EQ(RenderError<TReportException>(If + u"(" + Nested(3000, u"1=1") + Then).substr(0, 55),
+            u"Bad format of template file.\r\nBracket error in function");
 }
 
 TEST_F(Limits, ControlCharactersInValuesNeverReachAnRtfReport) {
