@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ranges>
 
 #include "report/engine_internal.h"
 
@@ -111,7 +110,7 @@ void TBlockText::Join() {
   if (FPieces.size() <= 1) return;
   std::u16string Text;
   Text.reserve(FSize);
-  for (const std::u16string_view P : std::views::reverse(FPieces)) Text.append(P);
+  for (size_t I = FPieces.size(); I-- > 0;) Text.append(FPieces[I]);
   FOwn = std::move(Text);
   FPieces.assign(1, FOwn);
   // The searches count in the rest, which is the same text; the indexed addresses are gone.
@@ -125,8 +124,8 @@ std::u16string_view TBlockText::Rest() {
 
 size_t TBlockText::LeadingBlanks() const {
   size_t Count = 0;
-  for (const std::u16string_view P : std::views::reverse(FPieces))
-    for (const char16_t C : P) {
+  for (size_t I = FPieces.size(); I-- > 0;)
+    for (const char16_t C : FPieces[I]) {
       if (!engine::IsBlank(C)) return Count;
       ++Count;
     }
