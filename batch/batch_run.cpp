@@ -310,6 +310,10 @@ int RunBatch(const TBatchOptions& O, std::ostream& Err) {
   for (size_t G = O.Shard.Index; G < P.Groups->Count(); G += O.Shard.Count) P.Shard.push_back(G);
   ReadTemplate(O, P);
   MakeOutputFolder(Pattern.Folder());
+  // Each report is still replaced atomically, but synced with the others at the end: a sync per
+  // small report costs many times the report, and a folder of thousands would be searched for
+  // leftovers at every write.
+  RemoveWriteLeftovers(Pattern.Folder());
 
   std::vector<TResult> Results(P.Shard.size());
   const size_t WorkerCount = std::max<size_t>(1, std::min<size_t>(O.Jobs, P.Shard.size()));
@@ -321,6 +325,7 @@ int RunBatch(const TBatchOptions& O, std::ostream& Err) {
   std::condition_variable Finished;
   size_t Failed = 0;
   auto Work = [&](TWorker& W) {
+    const TDeferredSync Deferred;
     for (size_t I; (I = Next.fetch_add(1)) < P.Shard.size();) {
       W.Render(P.Shard[I], Results[I]);
       const std::lock_guard<std::mutex> Hold(Lock);
@@ -356,6 +361,11 @@ int RunBatch(const TBatchOptions& O, std::ostream& Err) {
     Work(*Workers[0]);
   }
   for (std::thread& T : Threads) T.join();
+  std::string Reason;
+  const bool Synced = SyncFileSystem(Pattern.Folder(), &Reason);
+  if (!Synced)
+    Err << "The reports in \"" << (Pattern.Folder().empty() ? "." : PathToUtf8(Pattern.Folder()))
+        << "\" could not be synced to disk: " << Reason << '\n';
   if (!O.Summary.empty()) WriteSummary(O, P, Results);
-  return Failed > 0 ? 2 : 0;
+  return Failed > 0 || !Synced ? 2 : 0;
 }

@@ -16,6 +16,10 @@
 namespace {
 
 constexpr const char* kNotRegular = "Not a regular file.";
+// Temporary files are named kTemporaryStart, 16 hex digits of the target's hash, ".", and six
+// characters from mkstemp.
+constexpr std::string_view kTemporaryStart = ".tagsift-";
+constexpr size_t kHashDigits = 16;
 
 bool WriteAll(int Fd, std::string_view Bytes) {
   const char* P = Bytes.data();
@@ -59,20 +63,34 @@ std::string TemporaryFilePrefix(std::string_view Base) {
   for (unsigned char C : Base) H = (H ^ C) * 1099511628211ull;
   char Hex[17];
   std::snprintf(Hex, sizeof Hex, "%016llx", static_cast<unsigned long long>(H));
-  return std::string(".tagsift-") + Hex + ".";
+  return std::string(kTemporaryStart) + Hex + ".";
 }
 
 namespace {
 
-// Removes our own leftovers for this target: regular files of ours with the target's prefix
-// and a six-character mkstemp suffix that no running write holds locked.
-void RemoveOrphans(const std::string& Dir, const std::string& Prefix) {
+// Set while a TDeferredSync lives on this thread.
+thread_local bool DeferSync = false;
+
+// The name of a temporary file of TemporaryFilePrefix's pattern, for any target.
+bool IsAnyTemporaryName(std::string_view Name) {
+  const size_t Start = kTemporaryStart.size();
+  if (Name.size() != Start + kHashDigits + 1 + 6 || Name.substr(0, Start) != kTemporaryStart ||
+      Name[Start + kHashDigits] != '.')
+    return false;
+  for (const char C : Name.substr(Start, kHashDigits))
+    if (!((C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'))) return false;
+  return true;
+}
+
+// Removes our own leftovers: regular files of ours whose name Matches (a target's prefix and a
+// six-character mkstemp suffix) that no running write holds locked.
+template <typename TMatch>
+void RemoveOrphans(const std::string& Dir, TMatch Matches) {
   DIR* D = ::opendir(Dir.c_str());
   if (!D) return;
   const int DirFd = ::dirfd(D);
   while (const dirent* E = ::readdir(D)) {
-    const std::string_view Name = E->d_name;
-    if (Name.size() != Prefix.size() + 6 || Name.substr(0, Prefix.size()) != Prefix) continue;
+    if (!Matches(std::string_view(E->d_name))) continue;
     struct stat St {};
     if (::fstatat(DirFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode) ||
         St.st_uid != ::geteuid())
@@ -122,7 +140,10 @@ bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes, std::st
       Slash == std::string::npos ? "." : (Slash == 0 ? "/" : P.substr(0, Slash));
   const std::string Base = Slash == std::string::npos ? P : P.substr(Slash + 1);
   const std::string Prefix = TemporaryFilePrefix(Base);
-  RemoveOrphans(Dir, Prefix);
+  if (!DeferSync)
+    RemoveOrphans(Dir, [&Prefix](std::string_view Name) {
+      return Name.size() == Prefix.size() + 6 && Name.substr(0, Prefix.size()) == Prefix;
+    });
   std::string Tmp = Dir + "/" + Prefix + "XXXXXX";
   const int Fd = ::mkostemp(Tmp.data(), O_CLOEXEC);
   if (Fd < 0) return Fail(Reason, OsReason(errno));
@@ -131,16 +152,40 @@ bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes, std::st
   bool Ok = WriteAll(Fd, Bytes);
   if (Ok && Exists && ::fchown(Fd, St.st_uid, St.st_gid) != 0)
     (void)!::fchown(Fd, uid_t(-1), St.st_gid);  // not ours to give away: keep at least the group
-  Ok = Ok && ::fchmod(Fd, Mode) == 0 && ::fsync(Fd) == 0 && ::rename(Tmp.c_str(), P.c_str()) == 0;
+  Ok = Ok && ::fchmod(Fd, Mode) == 0 && (DeferSync || ::fsync(Fd) == 0) &&
+       ::rename(Tmp.c_str(), P.c_str()) == 0;
   const int Err = errno;
   if (!Ok) ::unlink(Tmp.c_str());
   ::close(Fd);
   if (!Ok) return Fail(Reason, OsReason(Err));
+  if (DeferSync) return true;
   if (const int DirFd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); DirFd >= 0) {
     ::fsync(DirFd);  // the rename itself survives a crash
     ::close(DirFd);
   }
   return true;
+}
+
+TDeferredSync::TDeferredSync() : FOuter(DeferSync) {
+  DeferSync = true;
+}
+TDeferredSync::~TDeferredSync() {
+  DeferSync = FOuter;
+}
+
+void RemoveWriteLeftovers(const std::u16string& Folder) {
+  const std::string Dir = Folder.empty() ? "." : ToUtf8(Folder);
+  RemoveOrphans(Dir, IsAnyTemporaryName);
+}
+
+bool SyncFileSystem(const std::u16string& Folder, std::string* Reason) {
+  const std::string Dir = Folder.empty() ? "." : ToUtf8(Folder);
+  const int Fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return Fail(Reason, OsReason(errno));
+  const bool Ok = ::syncfs(Fd) == 0 && ::fsync(Fd) == 0;
+  const int Err = errno;
+  ::close(Fd);
+  return Ok || Fail(Reason, OsReason(Err));
 }
 
 bool AppendToFile(const std::u16string& Path, std::string_view Bytes, std::string* Reason) {

@@ -45,6 +45,31 @@ bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes,
 // can be replaced, and lets a later write find the ones a killed run left behind.
 std::string TemporaryFilePrefix(std::string_view FileName);
 
+// Many files written in one go (a batch of reports): while one of these lives on a thread, that
+// thread's atomic replaces neither sync each file to disk nor search the folder for leftovers
+// of killed writes. Both cost more than the write itself for small files in large folders (a
+// disk round trip, a folder read per file). The batch removes leftovers once before it starts
+// (RemoveWriteLeftovers) and makes everything durable once at its end (SyncFileSystem); a
+// file is still replaced by a rename, so no reader ever sees it half-written.
+class TDeferredSync {
+ public:
+  TDeferredSync();
+  ~TDeferredSync();
+  TDeferredSync(const TDeferredSync&) = delete;
+  TDeferredSync& operator=(const TDeferredSync&) = delete;
+
+ private:
+  bool FOuter;
+};
+
+// Removes the temporary files that killed atomic replaces left in Folder, for any target
+// (files of ours, by their name pattern, that no running write holds).
+void RemoveWriteLeftovers(const std::u16string& Folder);
+
+// Writes everything the file system holding Folder has cached to disk, and Folder's own entries.
+// False on failure, with the cause in *Reason.
+bool SyncFileSystem(const std::u16string& Folder, std::string* Reason = nullptr);
+
 // Appends Bytes to Path, creating it when missing. A failed append truncates the file back
 // to its old size, so it is either as before or complete. False on failure, cause in *Reason.
 bool AppendToFile(const std::u16string& Path, std::string_view Bytes,

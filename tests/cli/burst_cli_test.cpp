@@ -77,6 +77,9 @@ class BurstCli : public ::testing::Test {
 };
 
 TEST_F(BurstCli, OneReportPerKeyHoldingItsRecordsAndItsDetail) {
+  // What a killed earlier batch left behind goes; the reports come in.
+  fs::create_directories(Dir / "out");
+  WriteBytes(Dir / "out/.tagsift-0123456789abcdef.a1B2c3", "half a report");
   const TRun R = RunTagsiftCli(Burst("out/inv-{A.Number}.txt", {"-j", "1"}));
   ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(R.Err, "");  // stderr is no terminal: no progress line

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "tests/support/files.h"
@@ -205,6 +206,43 @@ TEST(WriteFileAtomic, RemovesOnlyItsOwnLeftoversForTheSameTarget) {
   EXPECT_TRUE(fs::exists(Busy));
   for (const std::string& O : Others) EXPECT_TRUE(fs::exists(O)) << O;
   EXPECT_EQ(ReadBytes(P), "new");
+}
+
+// A batch defers the search for leftovers (and the sync) of its writes and sweeps the folder
+// once instead: every target's leftovers go, running writes and foreign names stay.
+TEST(WriteFileAtomic, DeferredWritesLeaveLeftoversToOneSweepOfTheFolder) {
+  TTempDir Dir;
+  const std::string P = Dir.Write("t.rtf", "old");
+  const std::string Orphans[] = {
+      Dir.Write(TemporaryFilePrefix("t.rtf") + "a1B2c3", "left by a killed run"),
+      Dir.Write(TemporaryFilePrefix("u.rtf") + "a1B2c3", "another target's"),
+  };
+  const std::string Busy = Dir.Write(TemporaryFilePrefix("v.rtf") + "zzzzzz", "still running");
+  const std::string Foreign[] = {
+      Dir.Write(TemporaryFilePrefix("t.rtf") + "a1B2c3x", "not our pattern"),
+      Dir.Write(".tagsift-0123456789abcdeg.a1B2c3", "not a hash"),
+      Dir.Write("t.rtf.tmpa1B2c3", "someone else's"),
+  };
+  {
+    const TDeferredSync Deferred;
+    ASSERT_TRUE(WriteFileAtomic(U16(P), "new"));
+    EXPECT_TRUE(fs::exists(Orphans[0])) << "a deferred write does not search the folder";
+    // The deferral belongs to its thread: another thread's write searches as always.
+    std::thread([&] { EXPECT_TRUE(WriteFileAtomic(U16(P), "newer")); }).join();
+    EXPECT_FALSE(fs::exists(Orphans[0]));
+  }
+  EXPECT_EQ(ReadBytes(P), "newer");
+  const int BusyFd = ::open(Busy.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(BusyFd, LOCK_EX), 0);
+  RemoveWriteLeftovers(U16(Dir.Path().string()));
+  ::close(BusyFd);
+  for (const std::string& O : Orphans) EXPECT_FALSE(fs::exists(O)) << O;
+  EXPECT_TRUE(fs::exists(Busy));
+  for (const std::string& F : Foreign) EXPECT_TRUE(fs::exists(F)) << F;
+  std::string Reason;
+  EXPECT_TRUE(SyncFileSystem(U16(Dir.Path().string()), &Reason)) << Reason;
+  EXPECT_FALSE(SyncFileSystem(U16(Dir.File("missing")), &Reason));
+  EXPECT_EQ(Reason, "No such file or directory.");
 }
 
 TEST(AppendToFile, AppendsWholeOrLeavesTheFileAsItWas) {
