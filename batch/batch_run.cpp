@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -270,7 +271,7 @@ void MakeOutputFolder(const std::u16string& Folder) {
 }
 
 std::string Duration(double Seconds) {
-  const long S = long(Seconds + 0.5);
+  const long S = std::lround(Seconds);
   char Buf[32];
   std::snprintf(Buf, sizeof Buf, "%ld:%02ld:%02ld", S / 3600, S / 60 % 60, S % 60);
   return Buf;

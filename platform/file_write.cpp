@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/files.h"
@@ -20,6 +21,8 @@ constexpr const char* kNotRegular = "Not a regular file.";
 // characters from mkstemp.
 constexpr std::string_view kTemporaryStart = ".tagsift-";
 constexpr size_t kHashDigits = 16;
+// Seconds after which an empty temporary file that nobody holds is taken for a leftover.
+constexpr time_t kEmptyLeftoverAge = 3600;
 
 bool WriteAll(int Fd, std::string_view Bytes) {
   const char* P = Bytes.data();
@@ -83,17 +86,20 @@ bool IsAnyTemporaryName(std::string_view Name) {
 }
 
 // Removes our own leftovers: regular files of ours whose name Matches (a target's prefix and a
-// six-character mkstemp suffix) that no running write holds locked.
+// six-character mkstemp suffix) that no running write holds locked. A write locks its file just
+// after making it, before its first byte: an empty file may be one that another process has
+// only just made, so it goes only when it is old.
 template <typename TMatch>
 void RemoveOrphans(const std::string& Dir, TMatch Matches) {
   DIR* D = ::opendir(Dir.c_str());
   if (!D) return;
   const int DirFd = ::dirfd(D);
+  const time_t Now = ::time(nullptr);
   while (const dirent* E = ::readdir(D)) {
     if (!Matches(std::string_view(E->d_name))) continue;
     struct stat St {};
     if (::fstatat(DirFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode) ||
-        St.st_uid != ::geteuid())
+        St.st_uid != ::geteuid() || (St.st_size == 0 && Now - St.st_mtime < kEmptyLeftoverAge))
       continue;
     const int Fd = ::openat(DirFd, E->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (Fd < 0) continue;

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -218,6 +219,11 @@ TEST(WriteFileAtomic, DeferredWritesLeaveLeftoversToOneSweepOfTheFolder) {
       Dir.Write(TemporaryFilePrefix("u.rtf") + "a1B2c3", "another target's"),
   };
   const std::string Busy = Dir.Write(TemporaryFilePrefix("v.rtf") + "zzzzzz", "still running");
+  // An empty one may be a write of another process that has not locked its file yet; an old
+  // empty one is a leftover.
+  const std::string JustMade = Dir.Write(TemporaryFilePrefix("w.rtf") + "a1B2c3", "");
+  const std::string OldEmpty = Dir.Write(TemporaryFilePrefix("x.rtf") + "a1B2c3", "");
+  fs::last_write_time(OldEmpty, fs::last_write_time(OldEmpty) - std::chrono::hours(2));
   const std::string Foreign[] = {
       Dir.Write(TemporaryFilePrefix("t.rtf") + "a1B2c3x", "not our pattern"),
       Dir.Write(".tagsift-0123456789abcdeg.a1B2c3", "not a hash"),
@@ -237,7 +243,9 @@ TEST(WriteFileAtomic, DeferredWritesLeaveLeftoversToOneSweepOfTheFolder) {
   RemoveWriteLeftovers(U16(Dir.Path().string()));
   ::close(BusyFd);
   for (const std::string& O : Orphans) EXPECT_FALSE(fs::exists(O)) << O;
+  EXPECT_FALSE(fs::exists(OldEmpty));
   EXPECT_TRUE(fs::exists(Busy));
+  EXPECT_TRUE(fs::exists(JustMade));
   for (const std::string& F : Foreign) EXPECT_TRUE(fs::exists(F)) << F;
   std::string Reason;
   EXPECT_TRUE(SyncFileSystem(U16(Dir.Path().string()), &Reason)) << Reason;
