@@ -3,8 +3,9 @@
 # all in the same run: the sample shop scaled up to N orders (scripts/make_shop_db.sh), the
 # invoice of examples/order_invoice.rtf, a burst with -j 1 and -j 2, and SAMPLE separate
 # processes (the time scaled to N). The separate reports are compared with the burst's.
-# The reports go under $TMPDIR (default /tmp); every report is synced to disk as it is
-# written, so TMPDIR=/dev/shm shows the cost without the disk.
+# The reports go under $TMPDIR (default /tmp); a burst syncs its reports to disk once at its
+# end, a separate render each report as it writes it. TMPDIR=/dev/shm shows the cost without
+# the disk.
 #   scripts/bench_burst.sh [BUILD] [N] [SAMPLE]
 set -euo pipefail
 BUILD=${1:-build}
