@@ -10,10 +10,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,42 @@ std::string GenerateRtf(size_t Size) {
   return S;
 }
 
+// The user's cache folder for the generated inputs: generating 100 MB takes longer than a check.
+fs::path CacheFolder() {
+  fs::path Dir;
+  if (const char* Xdg = std::getenv("XDG_CACHE_HOME"); Xdg && *Xdg)
+    Dir = Xdg;
+  else if (const char* Home = std::getenv("HOME"); Home && *Home)
+    Dir = fs::path(Home) / ".cache";
+  else
+    Dir = fs::temp_directory_path() / ("tagsift-" + std::to_string(::getuid()));
+  Dir /= "tagsift-bench";
+  fs::create_directories(Dir);
+  return Dir;
+}
+
+// Generated once per user; written under a name of its own and renamed into place, so a run
+// beside this one never reads a half-written file.
 std::string GeneratedFile(size_t MB) {
-  const fs::path P = fs::temp_directory_path() / ("tagsift_bench_" + std::to_string(MB) + "mb.rtf");
-  if (!fs::exists(P)) std::ofstream(P, std::ios::binary) << GenerateRtf(MB << 20);
+  const fs::path Dir = CacheFolder();
+  const fs::path P = Dir / ("check_" + std::to_string(MB) + "mb.rtf");
+  if (fs::exists(P)) return P.string();
+  std::string Temp = (Dir / "check_XXXXXX").string();
+  const int Fd = ::mkstemp(Temp.data());
+  if (Fd < 0) throw std::runtime_error("cannot create a file in " + Dir.string());
+  const std::string Data = GenerateRtf(MB << 20);
+  size_t Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = ::write(Fd, Data.data() + Done, Data.size() - Done);
+    if (N <= 0) break;
+    Done += size_t(N);
+  }
+  ::close(Fd);
+  if (Done != Data.size()) {
+    fs::remove(Temp);
+    throw std::runtime_error("cannot write " + Temp);
+  }
+  fs::rename(Temp, P);
   return P.string();
 }
 

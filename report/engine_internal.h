@@ -171,6 +171,25 @@ void RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage,
 // deleted there becomes the blank that ends the word. In report/tag_scanner.cpp.
 bool EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W);
 
+// The tag loop passes over a text between delimiters that is longer than a tag can be or that
+// starts with "#", "*" or "@".
+inline constexpr size_t kMaxTagLength = 250;
+template <class C>
+bool PassedOverTag(std::basic_string_view<C> Content) {
+  if (Content.size() > kMaxTagLength) return true;
+  return !Content.empty() && (Content[0] == '#' || Content[0] == '*' || Content[0] == '@');
+}
+
+// Deletes the CR LF pairs of the Len bytes at B + Src while moving them to B + Dest, as the
+// clean-up deletes them from a stretch of text; returns their new length. For the bytes of a
+// single-byte code page. In report/tag_scanner.cpp.
+size_t CompactLineBreaks(char* B, size_t Dest, size_t Src, size_t Len);
+
+// Why the check lists a tag as suspicious, for the window's grid: the damage a reading of Raw
+// finds and, unless Extracted, that extraction repairs it; or why it cannot be repaired; empty
+// when nothing explains it. In report/tag_scanner.cpp.
+std::u16string SuspicionReason(std::u16string_view Raw, int CodePage, bool Extracted);
+
 // The message of any exception, as UTF-16.
 std::u16string ExceptionMessage(const std::exception& E);
 

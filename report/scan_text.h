@@ -163,6 +163,25 @@ inline size_t FindCharPair(std::u16string_view T, size_t From, char16_t C) {
   return std::u16string_view::npos;
 }
 
+// The same over bytes (the check reads a single-byte template as its bytes), sixteen at a time.
+inline size_t FindCharPair(std::string_view T, size_t From, char C) {
+  const size_t N = T.size();
+  size_t I = From;
+#if defined(__SSE2__)
+  const __m128i Want = _mm_set1_epi8(C);
+  for (; I + 17 <= N; I += 16) {
+    const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(T.data() + I));
+    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(T.data() + I + 1));
+    const int Mask =
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(A, Want), _mm_cmpeq_epi8(B, Want)));
+    if (Mask) return I + size_t(__builtin_ctz(unsigned(Mask)));
+  }
+#endif
+  for (; I + 1 < N; ++I)
+    if (T[I] == C && T[I + 1] == C) return I;
+  return std::string_view::npos;
+}
+
 // Index of the first occurrence of Needle (not empty) at or after From, or npos; the first
 // unit is searched with FindChar, which std::u16string::find does not vectorise.
 inline size_t FindText(std::u16string_view T, size_t From, std::u16string_view Needle) {

@@ -1,6 +1,10 @@
 // The check: read a template the way a report run does, clean it the same way, and list its
 // tags plus those still holding RTF syntax characters.
+#include <optional>
+
 #include "report/RTFReport2.h"
+#include "report/check_scan.h"
+#include "report/tag_text.h"
 
 void DEZIDizezu2::CollectTagsExtracting(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch) {
   Sender->CollectTagsInPlace(Stretch, true, Data ? *static_cast<const int*>(Data) : 0);
@@ -18,25 +22,35 @@ void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
 void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
                                    bool UseExtractInnerTags, TStrings* SuspiciousReasons) {
   DetectTemplateKind();
-  ReadTemplateText();
-  if (!FTxtTemplate) {
-    if (UseExtractInnerTags) tagtext::EscapeFieldPictures(RepStr);
-    ForEachTextSegment(RepStr, RemoveLineBreaks, nullptr);
+  std::optional<engine::TCheckBytes> Bytes =
+      engine::ReadCheckBytes(*this, UseExtractInnerTags, RepStr);
+  if (!Bytes) {
+    ReadTemplateText();
+    if (!FTxtTemplate) {
+      if (UseExtractInnerTags) tagtext::EscapeFieldPictures(RepStr);
+      ForEachTextSegment(RepStr, RemoveLineBreaks, nullptr);
+    }
   }
   FTagList = AllTags;
   if (AllTags) AllTags->clear();
   TStrings Reasons;
   const bool WithReasons = AllTags && SuspiciousTags && SuspiciousReasons;
   FTagReasons = WithReasons ? &Reasons : nullptr;
-  int CodePage = tagtext::HexEscapeCodePage(RepStr);
+  int CodePage =
+      Bytes ? tagtext::HexEscapeCodePage(Bytes->Text) : tagtext::HexEscapeCodePage(RepStr);
   try {
-    ForEachTextSegment(RepStr, UseExtractInnerTags ? CollectTagsExtracting : CollectTagsPlain,
-                       &CodePage);
+    if (Bytes)
+      engine::CollectCheckTags(*this, *Bytes, UseExtractInnerTags, CodePage, FTagList, FTagReasons,
+                               RepStr);
+    else
+      ForEachTextSegment(RepStr, UseExtractInnerTags ? CollectTagsExtracting : CollectTagsPlain,
+                         &CodePage);
   } catch (...) {
     FTagReasons = nullptr;
     throw;
   }
   FTagReasons = nullptr;
+  Bytes.reset();
   std::u16string().swap(RepStr);  // release the memory of a large template
   if (AllTags && SuspiciousTags) ExtractSuspicious(*AllTags, *SuspiciousTags);
   if (!WithReasons) return;

@@ -73,6 +73,11 @@ int HexEscapeCodePage(std::u16string_view Text) {
   return Declared && IsSupportedCodePage(Declared) ? Declared : AnsiCodePage();
 }
 
+int HexEscapeCodePage(std::string_view Text) {
+  const int Declared = DocumentCodePage(Text);
+  return Declared && IsSupportedCodePage(Declared) ? Declared : AnsiCodePage();
+}
+
 std::vector<TTagDiagnosis> DiagnoseText(std::u16string_view Text, int CodePage) {
   std::vector<TTagDiagnosis> Out;
   TLineCounter Lines(Text);

@@ -25,27 +25,36 @@
 #include "report/tag_text_shortcut.h"
 #include "report/value_tag_cache.h"
 
+namespace {
+
 // Whether B[Dest, W) ends with a control word (a backslash, letters, an optional signed
 // number) that is not itself escaped. Looks back no further than a control word can reach.
-bool engine::EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W) {
+template <class C>
+bool EndsControlWord(const C* B, size_t Dest, size_t W) {
   size_t I = W;
   const size_t Floor = W - Dest > 64 ? W - 64 : Dest;
-  while (I > Floor && B[I - 1] >= u'0' && B[I - 1] <= u'9') --I;
-  if (I > Floor && I < W && B[I - 1] == u'-') --I;
+  while (I > Floor && B[I - 1] >= '0' && B[I - 1] <= '9') --I;
+  if (I > Floor && I < W && B[I - 1] == '-') --I;
   const size_t LettersEnd = I;
   while (I > Floor &&
-         ((B[I - 1] >= u'a' && B[I - 1] <= u'z') || (B[I - 1] >= u'A' && B[I - 1] <= u'Z')))
+         ((B[I - 1] >= 'a' && B[I - 1] <= 'z') || (B[I - 1] >= 'A' && B[I - 1] <= 'Z')))
     --I;
-  if (I == LettersEnd || I == Floor || B[I - 1] != u'\\') return false;
+  if (I == LettersEnd || I == Floor || B[I - 1] != '\\') return false;
   size_t Backslashes = 0;  // an even run before the letters escapes itself
-  for (size_t K = I; K > Dest && B[K - 1] == u'\\'; --K) ++Backslashes;
+  for (size_t K = I; K > Dest && B[K - 1] == '\\'; --K) ++Backslashes;
   return Backslashes % 2 == 1;
+}
+
+}  // namespace
+
+bool engine::EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W) {
+  return EndsControlWord(B, Dest, W);
 }
 
 namespace {
 
 constexpr std::u16string_view kPictStart = u"{\\pict";
-constexpr size_t kMaxTagLength = 250;
+using engine::kMaxTagLength;
 constexpr size_t npos = std::u16string_view::npos;
 
 bool IsLetter(char16_t C) {
@@ -87,44 +96,65 @@ size_t FindDoubleBackslash(std::u16string_view T, size_t From) {
 }
 
 bool PassedOver(std::u16string_view Content) {
-  if (Content.size() > kMaxTagLength) return true;
-  return !Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@');
+  return engine::PassedOverTag(Content);
+}
+
+size_t NextLineFeed(const char16_t* B, size_t I, size_t End) {
+  const size_t Lf = FindChar(std::u16string_view(B, End), I, u'\n');
+  return Lf == npos ? End : Lf;
+}
+size_t NextLineFeed(const char* B, size_t I, size_t End) {
+  const void* Lf = std::memchr(B + I, '\n', End - I);
+  return Lf ? size_t(static_cast<const char*>(Lf) - B) : End;
+}
+
+// Once lines have gone, finding the next LF and moving the line up are one pass: moves the
+// line at I to W up to its LF (or End); false where the processor has no such pass.
+bool MoveLine([[maybe_unused]] char16_t* B, [[maybe_unused]] size_t& I, [[maybe_unused]] size_t& W,
+              [[maybe_unused]] size_t End) {
+#if TAGSIFT_SCAN_AVX2
+  if (scan_detail::HasAvx2() && W != I) {
+    scan_detail::MoveUntil16(B, I, W, End, u'\n');
+    while (I < End && B[I] != u'\n') B[W++] = B[I++];
+    return true;
+  }
+#endif
+  return false;
+}
+bool MoveLine(char*, size_t&, size_t&, size_t) {
+  return false;
 }
 
 // Deletes the CR LF pairs of the Len units at Src while moving them to Dest (Dest <= Src);
 // returns their new length. Deleting pairs until none is left equals one walk in which each LF
 // cancels a CR just written ("\r\r\n\n" vanishes whole); nothing before Dest takes part.
-size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
+template <class C>
+size_t CompactBreaks(C* B, size_t Dest, size_t Src, size_t Len) {
   const size_t End = Src + Len;
-  const std::u16string_view View(B, End);
   size_t W = Dest, I = Src;
   while (I < End) {
-#if TAGSIFT_SCAN_AVX2
-    if (scan_detail::HasAvx2() && W != I) {
-      // Once lines have gone, finding the next LF and moving the line up are one pass.
-      scan_detail::MoveUntil16(B, I, W, End, u'\n');
-      while (I < End && B[I] != u'\n') B[W++] = B[I++];
-    } else
-#endif
-    {
-      size_t Lf = FindChar(View, I, u'\n');
-      if (Lf == npos) Lf = End;
+    if (!MoveLine(B, I, W, End)) {
+      const size_t Lf = NextLineFeed(B, I, End);
       const size_t Run = Lf - I;
-      if (W != I && Run) std::memmove(B + W, B + I, Run * sizeof(char16_t));
+      if (W != I && Run) std::memmove(B + W, B + I, Run * sizeof(C));
       W += Run;
       I = Lf;
     }
     if (I == End) break;
-    if (W > Dest && B[W - 1] == u'\r') {
+    if (W > Dest && B[W - 1] == '\r') {
       --W;
       // A line end that ended a control word becomes the blank that ends it, so the word
       // does not run into the text of the next line.
-      if (engine::EndsRtfControlWord(B, Dest, W)) B[W++] = u' ';
+      if (EndsControlWord(B, Dest, W)) B[W++] = ' ';
     } else
-      B[W++] = u'\n';
+      B[W++] = '\n';
     ++I;
   }
   return W - Dest;
+}
+
+size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
+  return CompactBreaks(B, Dest, Src, Len);
 }
 
 }  // namespace
@@ -149,11 +179,11 @@ void engine::RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int C
   }
 }
 
-namespace {
+size_t engine::CompactLineBreaks(char* B, size_t Dest, size_t Src, size_t Len) {
+  return CompactBreaks(B, Dest, Src, Len);
+}
 
-// Why the check lists a tag as suspicious, for the window's grid: the damage a reading finds
-// and, without extraction, that extraction repairs it; or why it cannot be repaired.
-std::u16string SuspicionReason(std::u16string_view Raw, int CodePage, bool Extracted) {
+std::u16string engine::SuspicionReason(std::u16string_view Raw, int CodePage, bool Extracted) {
   if (!tagtext::MayNeedReading(Raw)) return {};
   const tagtext::TTagReading R = tagtext::ReadTagText(Raw, CodePage);
   if (!R.Repairable) return u"cannot be repaired: " + R.Reason;
@@ -165,6 +195,8 @@ std::u16string SuspicionReason(std::u16string_view Raw, int CodePage, bool Extra
   }
   return Out + u"; extracting inner tags repairs it";
 }
+
+namespace {
 
 // Collect mode over Len units at Data, rewritten in place; returns the new length (a repaired
 // tag can only shrink: every character of its text came from at least one raw unit).
@@ -205,7 +237,7 @@ size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract,
     if (Rep.FTagList) Rep.FTagList->push_back(Content);
     if (Rep.FTagReasons)
       Rep.FTagReasons->push_back(Rep.FTxtTemplate ? std::u16string()
-                                                  : SuspicionReason(Raw, CodePage, Read));
+                                                  : engine::SuspicionReason(Raw, CodePage, Read));
     if (!Codes.empty() || Content.size() != Raw.size()) {
       // Codes, "\\", the content and "\\" replace the old tag; never longer than it.
       if (W != Copied) std::memmove(Data + W, Data + Copied, (P - Copied) * sizeof(char16_t));

@@ -422,35 +422,40 @@ bool OnlyBlankEndedCodes(std::u16string_view Raw) {
   return true;
 }
 
-size_t RtfGroupEnd(std::u16string_view T, size_t Start) {
+namespace {
+
+// The walks below read only ASCII (backslashes, braces, letters, digits), so they run alike on
+// UTF-16 text and on the bytes of a single-byte code page.
+template <class C>
+size_t GroupEnd(std::basic_string_view<C> T, size_t Start) {
   size_t Depth = 0;
   size_t I = Start;
   while (I < T.size()) {
-    const char16_t C = T[I];
-    if (C == u'{') {
+    const C Ch = T[I];
+    if (Ch == '{') {
       ++Depth;
       ++I;
-    } else if (C == u'}') {
+    } else if (Ch == '}') {
       ++I;
       if (--Depth == 0) return I;
-    } else if (C != u'\\') {
+    } else if (Ch != '\\') {
       ++I;
-    } else if (I + 1 < T.size() && T[I + 1] == u'\\') {
+    } else if (I + 1 < T.size() && T[I + 1] == '\\') {
       I += 2;  // an escaped backslash cannot start a control word
     } else if (I + 1 < T.size() && IsLetter(T[I + 1])) {
       size_t J = I + 1;
       while (J < T.size() && IsLetter(T[J])) ++J;
-      const bool IsBin = J - I - 1 == 3 && T.compare(I + 1, 3, u"bin") == 0;
-      const bool Negative = J < T.size() && T[J] == u'-';
+      const bool IsBin = J - I - 1 == 3 && T[I + 1] == 'b' && T[I + 2] == 'i' && T[I + 3] == 'n';
+      const bool Negative = J < T.size() && T[J] == '-';
       if (Negative) ++J;
       uint64_t N = 0;
       size_t Digits = 0;
       while (J < T.size() && IsDigit(T[J])) {
-        if (N < (uint64_t(1) << 40)) N = N * 10 + (T[J] - u'0');
+        if (N < (uint64_t(1) << 40)) N = N * 10 + uint64_t(T[J] - '0');
         ++J;
         ++Digits;
       }
-      if (J < T.size() && T[J] == u' ') ++J;  // the delimiter belongs to the control word
+      if (J < T.size() && T[J] == ' ') ++J;  // the delimiter belongs to the control word
       if (IsBin && Digits > 0 && !Negative) {
         if (N > T.size() - J) return npos;
         J += size_t(N);
@@ -463,23 +468,24 @@ size_t RtfGroupEnd(std::u16string_view T, size_t Start) {
   return npos;
 }
 
-TTagEnd FindTagEnd(std::u16string_view T, size_t Open, size_t MaxLength,
-                   std::unordered_map<size_t, size_t>& Ends) {
+template <class C>
+TTagEnd TagEnd(std::basic_string_view<C> T, size_t Open, size_t MaxLength,
+               std::unordered_map<size_t, size_t>& Ends) {
   TTagEnd Result;
   size_t I = Open + 2, Count = 0;
   while (I < T.size()) {
-    const char16_t C = T[I];
-    if (C == u'\\') {
-      if (I + 1 < T.size() && T[I + 1] == u'\\') {
+    const C Ch = T[I];
+    if (Ch == '\\') {
+      if (I + 1 < T.size() && T[I + 1] == '\\') {
         Result.Close = I;
         Result.TextLength = Count;
         return Result;
       }
       I += 2;
       Count += 2;
-    } else if (C == u'{' && I + 2 < T.size() && T[I + 1] == u'\\' && T[I + 2] == u'*') {
+    } else if (Ch == '{' && I + 2 < T.size() && T[I + 1] == '\\' && T[I + 2] == '*') {
       auto [It, New] = Ends.try_emplace(I, 0);
-      if (New) It->second = RtfGroupEnd(T, I);
+      if (New) It->second = GroupEnd(T, I);
       if (It->second == npos) {
         ++I;
         ++Count;
@@ -498,26 +504,76 @@ TTagEnd FindTagEnd(std::u16string_view T, size_t Open, size_t MaxLength,
   return Result;
 }
 
-std::vector<size_t> FieldPictureBackslashes(std::u16string_view T) {
-  constexpr std::u16string_view kFldinst = u"{\\*\\fldinst";
+size_t FindFldinst(std::u16string_view T, size_t From) {
+  return FindText(T, From, u"{\\*\\fldinst");
+}
+size_t FindFldinst(std::string_view T, size_t From) {
+  return T.find("{\\*\\fldinst", From);
+}
+
+template <class C>
+std::vector<size_t> FieldPictures(std::basic_string_view<C> T) {
   std::vector<size_t> Pairs;
-  for (size_t G = FindText(T, 0, kFldinst); G != npos;) {
-    const size_t E = RtfGroupEnd(T, G);
+  for (size_t G = FindFldinst(T, 0); G != npos;) {
+    const size_t E = GroupEnd(T, G);
     if (E == npos) break;
     for (size_t I = G; I + 2 < E; ++I) {
-      if (T[I] != u'\\' || T[I + 1] != u'\\' || (T[I + 2] != u'@' && T[I + 2] != u'#')) continue;
+      if (T[I] != '\\' || T[I + 1] != '\\' || (T[I + 2] != '@' && T[I + 2] != '#')) continue;
       size_t Q = I + 3;
-      while (Q < E && T[Q] == u' ') ++Q;
-      if (Q >= E || T[Q] != u'"') continue;
-      const size_t QEnd = T.find(u'"', Q + 1);
+      while (Q < E && T[Q] == ' ') ++Q;
+      if (Q >= E || T[Q] != '"') continue;
+      const size_t QEnd = T.find(C('"'), Q + 1);
       if (QEnd == npos || QEnd >= E) continue;
       for (size_t K = Q + 1; K + 1 < QEnd; ++K)
-        if (T[K] == u'\\' && T[K + 1] == u'\\') Pairs.push_back(K++);
+        if (T[K] == '\\' && T[K + 1] == '\\') Pairs.push_back(K++);
       I = QEnd;
     }
-    G = FindText(T, E, kFldinst);
+    G = FindFldinst(T, E);
   }
   return Pairs;
+}
+
+size_t FindAnsicpg(std::u16string_view T) {
+  return T.find(u"\\ansicpg");
+}
+size_t FindAnsicpg(std::string_view T) {
+  return T.find("\\ansicpg");
+}
+
+template <class C>
+int CodePageOf(std::basic_string_view<C> Text) {
+  const size_t P = FindAnsicpg(Text);
+  if (P == npos) return 0;
+  int V = 0;
+  for (size_t I = P + std::size("\\ansicpg") - 1; I < Text.size() && IsDigit(Text[I]) && V < 100000;
+       ++I)
+    V = V * 10 + (Text[I] - '0');
+  return V;
+}
+
+}  // namespace
+
+size_t RtfGroupEnd(std::u16string_view T, size_t Start) {
+  return GroupEnd(T, Start);
+}
+size_t RtfGroupEnd(std::string_view T, size_t Start) {
+  return GroupEnd(T, Start);
+}
+
+TTagEnd FindTagEnd(std::u16string_view T, size_t Open, size_t MaxLength,
+                   std::unordered_map<size_t, size_t>& Ends) {
+  return TagEnd(T, Open, MaxLength, Ends);
+}
+TTagEnd FindTagEnd(std::string_view T, size_t Open, size_t MaxLength,
+                   std::unordered_map<size_t, size_t>& Ends) {
+  return TagEnd(T, Open, MaxLength, Ends);
+}
+
+std::vector<size_t> FieldPictureBackslashes(std::u16string_view T) {
+  return FieldPictures(T);
+}
+std::vector<size_t> FieldPictureBackslashes(std::string_view T) {
+  return FieldPictures(T);
 }
 
 bool EscapeFieldPictures(std::u16string& Text) {
@@ -540,13 +596,10 @@ bool EscapeFieldPictures(std::u16string& Text, const std::vector<size_t>& Pairs)
 }
 
 int DocumentCodePage(std::u16string_view Text) {
-  constexpr std::u16string_view kWord = u"\\ansicpg";
-  const size_t P = Text.find(kWord);
-  if (P == npos) return 0;
-  int V = 0;
-  for (size_t I = P + kWord.size(); I < Text.size() && IsDigit(Text[I]) && V < 100000; ++I)
-    V = V * 10 + (Text[I] - u'0');
-  return V;
+  return CodePageOf(Text);
+}
+int DocumentCodePage(std::string_view Text) {
+  return CodePageOf(Text);
 }
 
 bool SetsUnicodeSkip(std::u16string_view Text) {

@@ -56,6 +56,8 @@ bool MayNeedReading(std::u16string_view Raw);
 // text ends first. Braces are counted from the group's first character, escaped braces
 // included (as picture groups always were); the N bytes after \binN are skipped.
 size_t RtfGroupEnd(std::u16string_view T, size_t Start);
+// The same over the bytes of a single-byte code page, whose ASCII is that of UTF-16.
+size_t RtfGroupEnd(std::string_view T, size_t Start);
 
 // Finds where a tag opened at Open (the first of its two backslashes) ends, passing over
 // ignorable destination groups "{\*\...}" so that a tag inside a comment's text cannot close
@@ -68,9 +70,12 @@ struct TTagEnd {
 };
 TTagEnd FindTagEnd(std::u16string_view T, size_t Open, size_t MaxLength,
                    std::unordered_map<size_t, size_t>& Ends);
+TTagEnd FindTagEnd(std::string_view T, size_t Open, size_t MaxLength,
+                   std::unordered_map<size_t, size_t>& Ends);
 
 // The number after the first "\ansicpg" of an RTF text, or 0 when it has none.
 int DocumentCodePage(std::u16string_view Text);
+int DocumentCodePage(std::string_view Text);
 
 // Whether the text sets a Unicode fallback count other than 1 anywhere ("\uc0", "\uc2"): a
 // value written as "\uN?" could then show its "?".
@@ -84,11 +89,13 @@ bool EscapeFieldPictures(std::u16string& Text);
 // The doubled backslashes EscapeFieldPictures rewrites, by index of the first, in order; and
 // the rewrite of those (each "\\" becomes "\'5c", two units longer).
 std::vector<size_t> FieldPictureBackslashes(std::u16string_view Text);
+std::vector<size_t> FieldPictureBackslashes(std::string_view Text);
 bool EscapeFieldPictures(std::u16string& Text, const std::vector<size_t>& Pairs);
 
 // The code page of a document's hex escapes: its \ansicpg when that is one we convert, else
 // the ANSI code page.
 int HexEscapeCodePage(std::u16string_view Text);
+int HexEscapeCodePage(std::string_view Text);
 
 }  // namespace tagtext
 
