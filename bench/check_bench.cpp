@@ -129,6 +129,7 @@ void Baseline(benchmark::State& State, const std::string& Path) {
   size_t Bytes = 0;
   for (auto _ : State) {
     const auto Data = ReadWholeFile(U16(Path));
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search over bytes, not a string
     benchmark::DoNotOptimize(std::memchr(Data->data(), 1, Data->size()));
     Bytes = Data->size();
   }

@@ -438,11 +438,9 @@ size_t GroupEnd(std::basic_string_view<C> T, size_t Start) {
     } else if (Ch == '}') {
       ++I;
       if (--Depth == 0) return I;
-    } else if (Ch != '\\') {
-      ++I;
-    } else if (I + 1 < T.size() && T[I + 1] == '\\') {
+    } else if (Ch == '\\' && I + 1 < T.size() && T[I + 1] == '\\') {
       I += 2;  // an escaped backslash cannot start a control word
-    } else if (I + 1 < T.size() && IsLetter(T[I + 1])) {
+    } else if (Ch == '\\' && I + 1 < T.size() && IsLetter(T[I + 1])) {
       size_t J = I + 1;
       while (J < T.size() && IsLetter(T[J])) ++J;
       const bool IsBin = J - I - 1 == 3 && T[I + 1] == 'b' && T[I + 2] == 'i' && T[I + 3] == 'n';
@@ -462,7 +460,7 @@ size_t GroupEnd(std::basic_string_view<C> T, size_t Start) {
       }
       I = J;
     } else {
-      ++I;  // a control symbol: an escaped brace is still counted, as picture groups are
+      ++I;  // text, or a control symbol: an escaped brace is still counted, as picture groups are
     }
   }
   return npos;
