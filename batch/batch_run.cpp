@@ -21,6 +21,7 @@
 
 #include "batch/batch.h"
 #include "data/dataset.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "report/RTFReport2.h"
@@ -258,8 +259,14 @@ void ReadTemplate(const TBatchOptions& O, TPlan& P) {
   // A template that cannot be read or whose picture groups do not end fails every report:
   // found here, it stops the batch before anything is written.
   Proto.ExtractCheckTags(nullptr, nullptr, false);
-  Proto.ReadTemplateText();
-  P.Template = std::move(Proto.RepStr);
+  // Read as the component reads it: the file's bytes in the ANSI code page.
+  std::string Reason;
+  std::optional<std::u16string> Text =
+      ReadFileDecoded(Proto.ReportFile(), AnsiCodePage(), TInputKind::Template, &Reason);
+  if (!Text)
+    throw EBatchError("The template \"" + PathToUtf8(Proto.ReportFile()) +
+                      "\" cannot be read: " + Reason);
+  P.Template = std::move(*Text);
 }
 
 void MakeOutputFolder(const std::u16string& Folder) {

@@ -15,7 +15,7 @@
 #include "data/dataset.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 
 namespace {
 
@@ -102,12 +102,12 @@ std::unique_ptr<TDataSet> Rows(bool FromSqlite, int N) {
 
 // The record part once per record, as a section over A expands it.
 size_t RenderRecords(DEZIDizezu2& Rep, TDataSet& D, const std::u16string& Part) {
-  Rep.DS.fill(nullptr);
-  Rep.DS_eof.fill(false);
-  Rep.DS[0] = &D;
-  Rep.WireEvaluator();
+  engine::TReportRun& Run = engine::TReportRun::Of(Rep);
+  Run.DS.fill(nullptr);
+  Run.DS_eof.fill(false);
+  Run.DS[0] = &D;
   std::u16string Out;
-  for (Rep.GoFirst(0); Rep.HasRecord(0); Rep.GoNext(0)) Out += Rep.ProcessBlock(Part);
+  for (Run.GoFirst(0); Run.HasRecord(0); Run.GoNext(0)) Out += Run.ProcessBlock(Part);
   return Out.size();
 }
 
@@ -121,7 +121,7 @@ void Render(benchmark::State& State, bool FromSqlite, bool Rtf) {
     TDataSet& D = FromSqlite ? *Loaded : *Preloaded;
     DEZIDizezu2 Rep;
     Rep.FormatSettings = LocaleFormatSettings("en_US");
-    Rep.FTxtTemplate = !Rtf;
+    engine::TReportRun::Of(Rep).FTxtTemplate = !Rtf;
     benchmark::DoNotOptimize(RenderRecords(Rep, D, Rtf ? kRtfPart : kTextPart));
   }
   State.counters["records/s"] =

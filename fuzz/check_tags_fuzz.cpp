@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 
 namespace {
 
@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (!Extract && !T.empty() && (T[0] == u'#' || T[0] == u'*' || T[0] == u'@')) std::abort();
     if (T.find_first_of(u"\\{}") != std::u16string::npos) Expected.push_back(T);
   }
-  if (Expected != Suspicious || !Rep.RepStr.empty()) std::abort();
+  if (Expected != Suspicious || !engine::TReportRun::Of(Rep).RepStr.empty()) std::abort();
   return 0;
 }

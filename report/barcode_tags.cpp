@@ -3,8 +3,8 @@
 // picture parameter (size, rotation, embedding, saveas, file name) applies to barcodes too.
 #include "report/barcode_tags.h"
 
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -82,7 +82,7 @@ std::u16string BarcodeTypeName(std::u16string_view Params) {
   return ReadBarcodeParams(Params).TypeName;
 }
 
-void SplitBarcodeTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Argument,
+void SplitBarcodeTag(const TReportRun& Rep, std::u16string_view TagText, std::u16string& Argument,
                      std::u16string& Params) {
   const size_t Colon = TagText.find(u':');
   const std::u16string_view Head = TagText.substr(0, Colon);
@@ -126,7 +126,7 @@ std::u16string BarcodeTextRefusal(const std::u16string& Text, TBarcodeType Type)
   return {};
 }
 
-std::u16string DEZIDizezu2::ProcessBarcodeTag(std::u16string_view TagText) {
+std::u16string TReportRun::ProcessBarcodeTag(std::u16string_view TagText) {
   std::u16string Argument, ParamText;
   SplitBarcodeTag(*this, TagText, Argument, ParamText);
 

@@ -6,7 +6,9 @@
 
 #include "platform/barcode.h"
 
-class DEZIDizezu2;
+namespace engine {
+class TReportRun;
+}
 
 // The type whose template name equals Name, ignoring case; bcTypeUndefined when none does
 // (the empty name included). "CodeEANAuto" is no type: the tag decides it by the text.
@@ -30,8 +32,8 @@ void DrawBarcodeOnCanvas(const std::u16string& Text, TBarcodeType Type, TBitmap&
 // The barcode tag's text as the tag reads it: the argument inside the parentheses (a quoted
 // text or a tag) and the parameter text after the first colon. Raises the run's template error
 // for unbalanced parentheses.
-void SplitBarcodeTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Argument,
-                     std::u16string& Params);
+void SplitBarcodeTag(const engine::TReportRun& Rep, std::u16string_view TagText,
+                     std::u16string& Argument, std::u16string& Params);
 // Whether Item is one of the barcode's own items (type, showcode, fontname, fontsize).
 bool IsBarcodeItem(std::u16string_view Item);
 // The value of the type item of a parameter text, as written.

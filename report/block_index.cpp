@@ -4,8 +4,10 @@
 
 #include "report/engine_internal.h"
 
+using engine::ckIf;
 using engine::FindNoCase;
 using engine::npos;
+using engine::TConditionKind;
 
 const TBlockTags& BlockTags(TConditionKind Kind) {
   static const TBlockTags kIf{u"\\\\if", u"\\\\elseif\\\\", u"\\\\endif\\\\"};

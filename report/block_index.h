@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 
 // The start (as far as it is looked for), else and end tags of a kind.
 struct TBlockTags {
   std::u16string_view Start, Else, End;
 };
-const TBlockTags& BlockTags(TConditionKind Kind);
+const TBlockTags& BlockTags(engine::TConditionKind Kind);
 
 // The tags of one block as offsets into the text it stands in.
 struct TBlockParts {
@@ -31,7 +31,7 @@ struct TBlockParts {
 
 class TBlockIndex {
  public:
-  TBlockIndex(TConditionKind Kind, std::u16string_view Text);
+  TBlockIndex(engine::TConditionKind Kind, std::u16string_view Text);
   // The block whose start tag stands at Start; false when no start tag stands there or it has
   // no end tag.
   bool Find(size_t Start, TBlockParts& Parts) const;
@@ -43,7 +43,7 @@ class TBlockIndex {
 
 class TBlockMap {
  public:
-  explicit TBlockMap(TConditionKind Kind) : FKind(Kind) {}
+  explicit TBlockMap(engine::TConditionKind Kind) : FKind(Kind) {}
   // The block whose start tag stands at Text[S], when an indexed stretch holds it and it lies
   // wholly in Text. Text is a view of the same unchanging storage as the indexed stretches, and
   // later calls look at later places in it (stretches that end before S are dropped).
@@ -59,6 +59,6 @@ class TBlockMap {
     uintptr_t Begin, End;
     std::shared_ptr<const TBlockIndex> Index;
   };
-  TConditionKind FKind;
+  engine::TConditionKind FKind;
   std::vector<TRegion> FRegions;  // the latest last
 };

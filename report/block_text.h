@@ -73,5 +73,5 @@ class TBlockText {
   std::u16string FOwn;      // the loop's own text, once the rest was joined or replaced
   std::u16string FScratch;  // Prefix's joined text
   TFinder FScan, FIif;
-  TBlockMap FInlineIfs{ckInlineIf};
+  TBlockMap FInlineIfs{engine::ckInlineIf};
 };

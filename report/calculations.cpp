@@ -5,12 +5,12 @@
 // keeps its grand values and starts a new group; its Count of 0 marks the empty group.
 #include <algorithm>
 
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
-void DEZIDizezu2::RegisterCalcFields(int DSIndex, std::u16string_view List) {
+void TReportRun::RegisterCalcFields(int DSIndex, std::u16string_view List) {
   size_t From = 0;
   while (From <= List.size()) {
     size_t To = List.find(u',', From);
@@ -47,7 +47,7 @@ void DEZIDizezu2::RegisterCalcFields(int DSIndex, std::u16string_view List) {
   }
 }
 
-void DEZIDizezu2::UpdateCalcFields(int DSIndex) {
+void TReportRun::UpdateCalcFields(int DSIndex) {
   for (const auto& Total : LCalcField) {
     if (Total->DSindex != DSIndex) continue;
     cf = Total.get();
@@ -80,7 +80,7 @@ void DEZIDizezu2::UpdateCalcFields(int DSIndex) {
   }
 }
 
-double DEZIDizezu2::GetAggregate(int Kind, std::u16string_view Name) {
+double TReportRun::GetAggregate(int Kind, std::u16string_view Name) {
   // Names are kept upper-cased; Name is compared as it would be upper-cased, without a copy.
   const auto Found = std::find_if(LCalcField.rbegin(), LCalcField.rend(), [&](const auto& C) {
     const std::u16string& Kept = C->Name;
@@ -116,7 +116,7 @@ double DEZIDizezu2::GetAggregate(int Kind, std::u16string_view Name) {
   RaiseTemplateError(teFieldCalc, Name);
 }
 
-void DEZIDizezu2::ClearCalcFields() {
+void TReportRun::ClearCalcFields() {
   cf = nullptr;
   while (!LCalcField.empty()) LCalcField.pop_back();
 }

@@ -13,6 +13,8 @@
 #include "report/scan_text.h"
 #include "report/tag_text.h"
 
+using engine::TReportRun;
+
 namespace {
 
 constexpr std::string_view kPictStart = "{\\pict";
@@ -50,7 +52,7 @@ void Decode(std::string_view Bytes, const char16_t* Table, std::u16string& Out) 
 
 // Deletes the line ends of every stretch between picture groups, the groups kept as they are;
 // returns where the groups stand afterwards.
-TGroups DeleteLineBreaks(const DEZIDizezu2& Rep, std::string& Text, const char16_t* Table,
+TGroups DeleteLineBreaks(const TReportRun& Rep, std::string& Text, const char16_t* Table,
                          std::u16string& Failed) {
   size_t Fault;
   TGroups Groups = PictureGroups(Text, Fault);
@@ -74,7 +76,7 @@ TGroups DeleteLineBreaks(const DEZIDizezu2& Rep, std::string& Text, const char16
 
 // The tags of one stretch, found as the collect callbacks find them; the text is only read,
 // since a rewritten tag never moves the text that is still to be searched.
-void CollectStretch(const DEZIDizezu2& Rep, std::string_view Text, const char16_t* Table,
+void CollectStretch(const TReportRun& Rep, std::string_view Text, const char16_t* Table,
                     bool Extract, int CodePage, TStrings* Tags, TStrings* Reasons) {
   const bool Read = Extract && !Rep.FTxtTemplate;
   std::unordered_map<size_t, size_t> GroupEnds;
@@ -117,11 +119,11 @@ void CollectStretch(const DEZIDizezu2& Rep, std::string_view Text, const char16_
 
 }  // namespace
 
-std::optional<engine::TCheckBytes> engine::ReadCheckBytes(const DEZIDizezu2& Rep, bool Extract,
+std::optional<engine::TCheckBytes> engine::ReadCheckBytes(const TReportRun& Rep, bool Extract,
                                                           std::u16string& Failed) {
   const char16_t* Table = SingleByteTable(AnsiCodePage());
   if (!Table) return std::nullopt;
-  std::optional<std::string> Bytes = ReadWholeFile(Rep.ReportFile(), TInputKind::Template);
+  std::optional<std::string> Bytes = ReadWholeFile(Rep.Owner.ReportFile(), TInputKind::Template);
   if (!Bytes) return std::nullopt;
   std::vector<std::pair<size_t, size_t>> Groups;
   if (!Rep.FTxtTemplate) {
@@ -132,7 +134,7 @@ std::optional<engine::TCheckBytes> engine::ReadCheckBytes(const DEZIDizezu2& Rep
   return TCheckBytes{std::move(*Bytes), Table, std::move(Groups)};
 }
 
-void engine::CollectCheckTags(const DEZIDizezu2& Rep, const TCheckBytes& Text, bool Extract,
+void engine::CollectCheckTags(const TReportRun& Rep, const TCheckBytes& Text, bool Extract,
                               int CodePage, TStrings* Tags, TStrings* Reasons,
                               std::u16string& Failed) {
   const std::string_view T = Text.Text;

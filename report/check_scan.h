@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 
 namespace engine {
 
@@ -26,14 +26,14 @@ struct TCheckBytes {
 // (the decoded reading then reports why), or, with Extract, field pictures are to be escaped.
 // Throws TReportException for an RTF template with a picture group without its end; Failed then
 // holds the template as the decoded reading would (read, nothing replaced).
-std::optional<TCheckBytes> ReadCheckBytes(const DEZIDizezu2& Rep, bool Extract,
+std::optional<TCheckBytes> ReadCheckBytes(const TReportRun& Rep, bool Extract,
                                           std::u16string& Failed);
 
 // Adds each tag of Text to Tags and why it is suspicious to Reasons (either may be null), as the
 // collect callbacks do over the stretches between picture groups; hex escapes are bytes of
 // CodePage. Throws TReportException for a picture group without its end, after the tags before
 // it were added; Failed then holds Text decoded.
-void CollectCheckTags(const DEZIDizezu2& Rep, const TCheckBytes& Text, bool Extract, int CodePage,
+void CollectCheckTags(const TReportRun& Rep, const TCheckBytes& Text, bool Extract, int CodePage,
                       TStrings* Tags, TStrings* Reasons, std::u16string& Failed);
 
 }  // namespace engine

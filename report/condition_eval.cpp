@@ -13,8 +13,8 @@
 #include "data/dataset.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 #include "report/tag_functions.h"
 
 using namespace engine;
@@ -161,7 +161,7 @@ bool CompareTexts(const std::string& Locale, TOperator Op, std::u16string_view L
 
 }  // namespace
 
-bool DEZIDizezu2::ResolveOperand(std::u16string& Operand, double* Number) {
+bool TReportRun::ResolveOperand(std::u16string& Operand, double* Number) {
   const std::u16string Original = Trim(Operand);
   const std::u16string_view O = Original;
   if (!O.empty() && O.front() == u'"' && O.back() == u'"') {
@@ -173,7 +173,7 @@ bool DEZIDizezu2::ResolveOperand(std::u16string& Operand, double* Number) {
   double Value = 0;
   if (O.size() >= 2 && O.front() == u'#' && O.back() == u'#') {
     if (ReadDateLiteral(O, Value)) {
-      Operand = FixedText(Value, FormatSettings.DecimalSeparator);
+      Operand = FixedText(Value, Owner.FormatSettings.DecimalSeparator);
       if (Number) *Number = Value;
       return true;
     }
@@ -181,8 +181,8 @@ bool DEZIDizezu2::ResolveOperand(std::u16string& Operand, double* Number) {
     try {
       Value = EvaluateExpression(O, false);
       // Compared as written in the general format, as the text comparison sees it.
-      const std::u16string General = FloatToStr(Value, FormatSettings);
-      TryStrToFloat(General, Value, FormatSettings);
+      const std::u16string General = FloatToStr(Value, Owner.FormatSettings);
+      TryStrToFloat(General, Value, Owner.FormatSettings);
       Operand = ConvertScientific(General);
       if (Number) *Number = Value;
       return true;
@@ -212,7 +212,7 @@ bool QuotesClosed(std::u16string_view Text) {
 // Plain tells that T is balanced and holds no parenthesis outside quotes, so a part of it cut at
 // a keyword outside quotes needs no group pass: a chain of joined conditions is then walked in
 // a loop, each part looked at once, instead of a call per link.
-bool EvaluateDecided(DEZIDizezu2& R, std::u16string_view T, bool Plain) {
+bool EvaluateDecided(TReportRun& R, std::u16string_view T, bool Plain) {
   bool NoAnd = false;  // T, a tail of what was searched, holds no " and "
   while (true) {
     const std::u16string_view C = TrimView(T);
@@ -251,7 +251,7 @@ bool EvaluateDecided(DEZIDizezu2& R, std::u16string_view T, bool Plain) {
       const bool RightNumber = R.ResolveOperand(Right, &RightValue);
       if (LeftNumber && RightNumber && Op <= opLess)
         return CompareNumbers(TOperator(Op), LeftValue, RightValue);
-      return CompareTexts(R.CollationLocale, TOperator(Op), Left, Right);
+      return CompareTexts(R.Owner.CollationLocale, TOperator(Op), Left, Right);
     }
 
     if (C == kTrue) return true;
@@ -283,7 +283,7 @@ struct TGroup {
 
 }  // namespace
 
-bool DEZIDizezu2::EvaluateCondition(std::u16string_view Text) {
+bool TReportRun::EvaluateCondition(std::u16string_view Text) {
   // Where each parenthesis outside quotes closes, in one pass, as SplitFunction pairs them; and
   // its balance check (a parenthesis without a partner, or an open quote, fails).
   std::vector<size_t> Closing;
@@ -357,7 +357,7 @@ bool DEZIDizezu2::EvaluateCondition(std::u16string_view Text) {
   }
 }
 
-std::u16string DEZIDizezu2::EvaluateCase(std::u16string_view TagText) {
+std::u16string TReportRun::EvaluateCase(std::u16string_view TagText) {
   std::u16string Name, Argument, Rest;
   SplitFunction(TagText, Name, Argument, Rest);
   const std::u16string_view A = Argument;

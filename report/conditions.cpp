@@ -11,10 +11,10 @@
 // branch are looked up, not searched for again level after level.
 #include <algorithm>
 
-#include "report/RTFReport2.h"
 #include "report/block_index.h"
 #include "report/block_text.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -31,8 +31,8 @@ struct TDecision {
 }  // namespace
 
 // Nested tells whether a start tag of the same kind stands inside the block.
-size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text,
-                                 bool& Nested) const {
+size_t TReportRun::FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text,
+                                bool& Nested) const {
   const TBlockTags& T = BlockTags(Kind);
   const size_t S = Start - 1;
   const auto Missing = [&] {
@@ -54,13 +54,12 @@ size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start, std::u16stri
   return E + 1;
 }
 
-size_t DEZIDizezu2::FindBlockEnd(TConditionKind Kind, size_t Start,
-                                 std::u16string_view Text) const {
+size_t TReportRun::FindBlockEnd(TConditionKind Kind, size_t Start, std::u16string_view Text) const {
   bool Nested = false;
   return FindBlockEnd(Kind, Start, Text, Nested);
 }
 
-size_t DEZIDizezu2::FindElseTag(TConditionKind Kind, std::u16string_view Block) const {
+size_t TReportRun::FindElseTag(TConditionKind Kind, std::u16string_view Block) const {
   const TBlockTags& T = BlockTags(Kind);
   size_t R = FindNoCase(Block, T.Else);
   size_t Current = 0;
@@ -73,8 +72,8 @@ size_t DEZIDizezu2::FindElseTag(TConditionKind Kind, std::u16string_view Block) 
   return R == npos ? 0 : R + 1;
 }
 
-bool DEZIDizezu2::ExtractLineAfterIf() {
-  if (FExtractEOLAfterIf) return true;
+bool TReportRun::ExtractLineAfterIf() {
+  if (Owner.FExtractEOLAfterIf) return true;
   std::u16string Value;
   return GetVariableValue(u"IF_ExtractLine", Value) && Value == u"1";
 }
@@ -82,7 +81,7 @@ bool DEZIDizezu2::ExtractLineAfterIf() {
 namespace {
 
 // The block whose start tag stands at S in Text, searched for; Nested as FindBlockEnd gives it.
-TBlockParts SearchBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text,
+TBlockParts SearchBlock(const TReportRun& R, TConditionKind Kind, std::u16string_view Text,
                         size_t S, bool& Nested) {
   TBlockParts P;
   P.End = R.FindBlockEnd(Kind, S + 1, Text, Nested) - 1;
@@ -96,7 +95,7 @@ TBlockParts SearchBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16strin
 
 // The block whose start tag stands at S in Text, a view of the working text that Map serves:
 // looked up, or searched for and, when it holds nested blocks, indexed.
-TBlockParts LocateBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text,
+TBlockParts LocateBlock(const TReportRun& R, TConditionKind Kind, std::u16string_view Text,
                         size_t S, TBlockMap& Map) {
   TBlockParts P;
   if (Map.Find(Text, S, P)) return P;
@@ -107,7 +106,7 @@ TBlockParts LocateBlock(const DEZIDizezu2& R, TConditionKind Kind, std::u16strin
 }
 
 // Decides the block whose tags P gives, its start tag at S in Text.
-TDecision DecideBlock(DEZIDizezu2& R, TConditionKind Kind, std::u16string_view Text, size_t S,
+TDecision DecideBlock(TReportRun& R, TConditionKind Kind, std::u16string_view Text, size_t S,
                       const TBlockParts& P) {
   const TBlockTags& T = BlockTags(Kind);
   std::u16string_view Content;
@@ -237,7 +236,7 @@ class TGappedText {
 
 }  // namespace
 
-void DEZIDizezu2::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
+void TReportRun::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
   const TBlockTags& T = BlockTags(Kind);
   if (FindNoCase(Text, T.Start) == npos) return;
   TGappedText Left(Kind, Text);
@@ -282,7 +281,7 @@ void DEZIDizezu2::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
   Text = std::move(Out);
 }
 
-std::u16string DEZIDizezu2::ProcessInlineIf(std::u16string_view& Rest) {
+std::u16string TReportRun::ProcessInlineIf(std::u16string_view& Rest) {
   bool Nested = false;
   const TDecision D =
       DecideBlock(*this, ckInlineIf, Rest, 0, SearchBlock(*this, ckInlineIf, Rest, 0, Nested));
@@ -291,7 +290,7 @@ std::u16string DEZIDizezu2::ProcessInlineIf(std::u16string_view& Rest) {
   return Branch;
 }
 
-std::u16string_view DEZIDizezu2::ProcessInlineIf(TBlockText& Block, std::u16string_view& Rest) {
+std::u16string_view TReportRun::ProcessInlineIf(TBlockText& Block, std::u16string_view& Rest) {
   TBlockParts P;
   // Rest may be the first stretch of the block loop's text: a block found in it whole is the
   // block the whole text holds. One that runs on past it (only possible when a seam between

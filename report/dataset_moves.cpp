@@ -3,8 +3,8 @@
 // successful moves in RecNbr (and, for dataset A, in RecNbrDS0) for progress and events.
 // The navigation functions of templates and the scan sections both move datasets here.
 #include "data/dataset.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -16,7 +16,7 @@ bool InRange(int Index) {
 
 }  // namespace
 
-int DEZIDizezu2::ReadDataSetArgument(std::u16string_view Text) const {
+int TReportRun::ReadDataSetArgument(std::u16string_view Text) const {
   std::u16string Name, Argument, Rest;
   SplitFunction(Text, Name, Argument, Rest);
   const std::u16string Letter = UpperCase(TrimView(Argument));
@@ -26,16 +26,16 @@ int DEZIDizezu2::ReadDataSetArgument(std::u16string_view Text) const {
   return Letter[0] - u'A';
 }
 
-bool DEZIDizezu2::DataSetActive(int Index) const {
+bool TReportRun::DataSetActive(int Index) const {
   return InRange(Index) && DS[Index] && DS[Index]->Active();
 }
 
-bool DEZIDizezu2::HasRecord(int Index) const {
+bool TReportRun::HasRecord(int Index) const {
   if (Index < 0) return true;
   return DataSetActive(Index) && !DS[Index]->Eof();
 }
 
-bool DEZIDizezu2::GoFirst(int Index) {
+bool TReportRun::GoFirst(int Index) {
   if (!InRange(Index)) return false;
   DS_eof[Index] = true;
   if (DataSetActive(Index)) {
@@ -45,7 +45,7 @@ bool DEZIDizezu2::GoFirst(int Index) {
   return !DS_eof[Index];
 }
 
-bool DEZIDizezu2::GoLast(int Index) {
+bool TReportRun::GoLast(int Index) {
   if (!InRange(Index)) return false;
   DS_eof[Index] = true;
   if (DataSetActive(Index)) {
@@ -55,7 +55,7 @@ bool DEZIDizezu2::GoLast(int Index) {
   return !DS_eof[Index];
 }
 
-bool DEZIDizezu2::GoNext(int Index) {
+bool TReportRun::GoNext(int Index) {
   if (!InRange(Index)) return false;
   DS_eof[Index] = true;
   if (DataSetActive(Index)) {
@@ -69,7 +69,7 @@ bool DEZIDizezu2::GoNext(int Index) {
   return !DS_eof[Index];
 }
 
-bool DEZIDizezu2::GoPrior(int Index) {
+bool TReportRun::GoPrior(int Index) {
   if (!InRange(Index)) return false;
   DS_eof[Index] = true;
   if (DataSetActive(Index)) {
@@ -80,20 +80,20 @@ bool DEZIDizezu2::GoPrior(int Index) {
   return !DS_eof[Index];
 }
 
-void DEZIDizezu2::SaveBookmark(int Index) {
+void TReportRun::SaveBookmark(int Index) {
   if (!DataSetActive(Index)) return;
   const TBookmark B = DS[Index]->GetBookmark();
   DS_Bookmarks[Index].assign(B.begin(), B.end());
 }
 
-void DEZIDizezu2::RestoreBookmark(int Index) {
+void TReportRun::RestoreBookmark(int Index) {
   if (!DataSetActive(Index) || DS_Bookmarks[Index].empty()) return;
   const TBookmark B(DS_Bookmarks[Index].begin(), DS_Bookmarks[Index].end());
   DS[Index]->GotoBookmark(B);
   DS_eof[Index] = DS[Index]->Eof();
 }
 
-void DEZIDizezu2::FreeBookmarks() {
+void TReportRun::FreeBookmarks() {
   for (int I = 0; I < 26; ++I) {
     if (DS_Bookmarks[I].empty()) continue;
     if (DS[I]) {

@@ -14,9 +14,9 @@
 #include "platform/exception.h"
 #include "report/scan_text.h"
 
-class DEZIDizezu2;
-
 namespace engine {
+
+class TReportRun;
 
 inline constexpr size_t npos = std::u16string_view::npos;
 
@@ -164,7 +164,7 @@ TValueKind ReadTypedValue(std::u16string_view Text, double& Value);
 // How a run reads the raw text between an RTF tag's delimiters before evaluating it: Content
 // is the tag's text, Codes what is not text and stands in front of the tag (no longer than Raw
 // together). Hex escapes are bytes of CodePage. In report/tag_scanner.cpp.
-void RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage,
+void RepairRtfTag(const TReportRun& Rep, std::u16string_view Raw, int CodePage,
                   std::u16string& Codes, std::u16string& Content);
 
 // Whether B[Dest, W) ends with an RTF control word that is not itself escaped: a line end

@@ -14,9 +14,9 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "platform/utf.h"
-#include "report/RTFReport2.h"
 #include "report/block_text.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 #include "report/report_shell.h"
 #include "report/segment_plan.h"
 #include "report/value_tag_cache.h"
@@ -77,55 +77,53 @@ class TRunIndicator {
 };
 
 // Writes the report, asking whether to retry a failed write when the component says so.
-void SaveReport(DEZIDizezu2& R, std::string_view Bytes) {
+void SaveReport(TReportRun& R, std::string_view Bytes) {
   while (true) {
     // A replaced report is written to a temporary file first, so a failed write never leaves
     // a partial report where a good one was.
     std::string Reason;
-    const bool Written = R.FTxtTemplate && R.FAppendToFile && FileExists(R.FOutputFile)
-                             ? ::AppendToFile(R.FOutputFile, Bytes, &Reason)
-                             : WriteFileAtomic(R.FOutputFile, Bytes, &Reason);
+    const bool Written =
+        R.FTxtTemplate && R.Owner.AppendToFile() && FileExists(R.Owner.OutputFile())
+            ? ::AppendToFile(R.Owner.OutputFile(), Bytes, &Reason)
+            : WriteFileAtomic(R.Owner.OutputFile(), Bytes, &Reason);
     if (Written) return;
     const std::u16string Message =
-        FormatMessageS(u"Error during saving file \"%s\".", R.FOutputFile) +
+        FormatMessageS(u"Error during saving file \"%s\".", R.Owner.OutputFile()) +
         u"\r\nYou do not have access rights, target directory does not exist or target file "
         u"is already opened in other application.\r\n" +
         FromUtf8(Reason);
-    if (!R.FShowSaveErrorDialog) throw Exception(Message);
+    if (!R.Owner.ShowSaveErrorDialog()) throw Exception(Message);
     if (AskYesNo(Message + u"\r\n\r\nTry again?", true) != mrYes) throw EAbort();
   }
 }
 
 // Prints PrintCopies copies, on PrinterName when one is set, then restores the default printer.
-void PrintReport(DEZIDizezu2& R) {
+void PrintReport(TReportRun& R) {
   std::u16string Previous;
-  if (!R.PrinterName.empty()) {
+  if (!R.Owner.PrinterName.empty()) {
     Previous = ReadDefaultPrinter();
-    if (!SelectDefaultPrinter(R.PrinterName, true)) R.RaiseTemplateError(tePrinter, R.PrinterName);
+    if (!SelectDefaultPrinter(R.Owner.PrinterName, true))
+      R.RaiseTemplateError(tePrinter, R.Owner.PrinterName);
   }
   try {
-    for (int Copy = 0; Copy < R.PrintCopies; ++Copy) {
+    for (int Copy = 0; Copy < R.Owner.PrintCopies; ++Copy) {
       bool IgnoredAbort = false;
-      if (R.FOnReportProcess) R.FOnReportProcess(&R, -1, IgnoredAbort);
+      R.FireReportProcess(-1, IgnoredAbort);
       Ui().ProcessPendingInput();
       if (R.Aborted) throw Exception(std::u16string(kActionAborted));
-      PrintDocument(R.FOutputFile);
+      PrintDocument(R.Owner.OutputFile());
       WaitBetweenCopies();
     }
   } catch (...) {
-    if (!R.PrinterName.empty()) SelectDefaultPrinter(Previous, true);
+    if (!R.Owner.PrinterName.empty()) SelectDefaultPrinter(Previous, true);
     throw;
   }
-  if (!R.PrinterName.empty()) SelectDefaultPrinter(Previous, true);
+  if (!R.Owner.PrinterName.empty()) SelectDefaultPrinter(Previous, true);
 }
 
 }  // namespace
 
-void DEZIDizezu2::Execute(std::initializer_list<TDataSet*> DataSets) {
-  Execute(std::span<TDataSet* const>(DataSets.begin(), DataSets.size()));
-}
-
-void DEZIDizezu2::Execute(std::span<TDataSet* const> DataSets) {
+void TReportRun::Execute(std::span<TDataSet* const> DataSets) {
   FTagList = nullptr;
   DS.fill(nullptr);
   DS_eof.fill(false);
@@ -135,7 +133,7 @@ void DEZIDizezu2::Execute(std::span<TDataSet* const> DataSets) {
   PicCount = 0;
   DetectTemplateKind();
   WireEvaluator();
-  TRunIndicator Indicator(FShowProgressBar);
+  TRunIndicator Indicator(Owner.FShowProgressBar);
   try {
     ProcessReport();
   } catch (...) {
@@ -145,19 +143,19 @@ void DEZIDizezu2::Execute(std::span<TDataSet* const> DataSets) {
   }
 }
 
-void DEZIDizezu2::ProcessReport() {
+void TReportRun::ProcessReport() {
   if (FValueTags) FValueTags->Clear();
   if (FSegmentPlans) FSegmentPlans->Clear();
   Aborted = false;
   RecNbr = 1;
   RecNbrDS0 = -1;
-  FExtendedInfo.clear();
-  PrinterName.clear();
-  if (FOnReportProcess) FOnReportProcess(this, 0, Aborted);
+  Owner.FExtendedInfo.clear();
+  Owner.PrinterName.clear();
+  if (Owner.FOnReportProcess) Owner.FOnReportProcess(&Owner, 0, Aborted);
   Ui().ProcessPendingInput();
 
-  if (FOnGetTemplateStr)
-    FOnGetTemplateStr(this, RepStr);
+  if (Owner.FOnGetTemplateStr)
+    Owner.FOnGetTemplateStr(&Owner, RepStr);
   else
     ReadTemplateText();
   if (!FTxtTemplate) {
@@ -168,12 +166,12 @@ void DEZIDizezu2::ProcessReport() {
         tagtext::RenderWarnings(tagtext::DiagnoseText(RepStr, CodePage));
     if (!Warnings.empty()) Ui().ShowMessageDialog(kWarning, 0, {TVariant(Warnings)}, true);
     FWrapUnicode = tagtext::SetsUnicodeSkip(RepStr);
-    ForEachTextSegment(RepStr, &DEZIDizezu2::RemoveLineBreaks, nullptr);
-    ForEachTextSegment(RepStr, &DEZIDizezu2::CollectTagsExtracting, &CodePage);
+    ForEachTextSegment(RepStr, &TReportRun::RemoveLineBreaks, nullptr);
+    ForEachTextSegment(RepStr, &TReportRun::CollectTagsExtracting, &CodePage);
   }
 
   try {
-    RepStr = ReplaceCharset(RepStr, FDefaultCharset);
+    RepStr = ReplaceCharset(RepStr, Owner.FDefaultCharset);
     ReadInfoBlocks();
     InsertFiles();
     ProcessConditions(ckIf, RepStr);
@@ -190,8 +188,8 @@ void DEZIDizezu2::ProcessReport() {
 
   Ui().ProcessPendingInput();
   if (Aborted) throw Exception(std::u16string(kActionAborted));
-  if (FModifyBeforeSave) {
-    FModifyBeforeSave(this, RepStr);
+  if (Owner.FModifyBeforeSave) {
+    Owner.FModifyBeforeSave(&Owner, RepStr);
     if (RepStr.empty()) return;
   }
   // The report is the largest thing in memory: where the code page allows, its bytes are made
@@ -210,49 +208,49 @@ void DEZIDizezu2::ProcessReport() {
   SaveReport(*this, Out);
 
   bool IgnoredAbort = false;
-  if (FOnReportProcess) FOnReportProcess(this, -1, IgnoredAbort);
-  if (FActionAfter == aaShow)
-    OpenDocument(FOutputFile, u"", u"", true, FShowMaximized ? swMaximized : swNormal);
-  else if (FActionAfter == aaPrint)
+  if (Owner.FOnReportProcess) Owner.FOnReportProcess(&Owner, -1, IgnoredAbort);
+  if (Owner.FActionAfter == aaShow)
+    OpenDocument(Owner.FOutputFile, u"", u"", true, Owner.FShowMaximized ? swMaximized : swNormal);
+  else if (Owner.FActionAfter == aaPrint)
     PrintReport(*this);
 }
 
-void DEZIDizezu2::CheckReportSize(uint64_t Size) const {
-  if (MaxReportSize > 0 && Size > MaxReportSize)
+void TReportRun::CheckReportSize(uint64_t Size) const {
+  if (Owner.MaxReportSize > 0 && Size > Owner.MaxReportSize)
     throw Exception(u"The report is larger than the report size limit of " +
-                    FromUtf8(std::to_string(MaxReportSize)) + u" characters.");
+                    FromUtf8(std::to_string(Owner.MaxReportSize)) + u" characters.");
 }
 
-std::u16string DEZIDizezu2::ProcessBlock(std::u16string_view Text) {
+std::u16string TReportRun::ProcessBlock(std::u16string_view Text) {
   std::u16string Result;
   ProcessBlockInto(Text, Result);
   return Result;
 }
 
-DEZIDizezu2::TBlockLevel::TBlockLevel(DEZIDizezu2& Rep) : FRep(Rep) {
+TReportRun::TBlockLevel::TBlockLevel(TReportRun& Rep) : FRep(Rep) {
   ++FRep.FBlockDepth;
-  if (FRep.MaxNestingDepth > 0 && FRep.FBlockDepth > FRep.MaxNestingDepth) {
+  if (FRep.Owner.MaxNestingDepth > 0 && FRep.FBlockDepth > FRep.Owner.MaxNestingDepth) {
     --FRep.FBlockDepth;
     throw TReportException(
         u"Bad format of template file.\r\nSections are nested deeper than "
         u"the nesting limit of " +
-        FromUtf8(std::to_string(FRep.MaxNestingDepth)) + u" levels.");
+        FromUtf8(std::to_string(FRep.Owner.MaxNestingDepth)) + u" levels.");
   }
 }
 
-void DEZIDizezu2::StartBlockPass() {
+void TReportRun::StartBlockPass() {
   Ui().ProcessPendingInput();
-  if (FOnReportProcess) FOnReportProcess(this, RecNbr, Aborted);
+  if (Owner.FOnReportProcess) Owner.FOnReportProcess(&Owner, RecNbr, Aborted);
   if (Aborted) throw Exception(std::u16string(kActionAborted));
-  if (FShowProgressBar && RecNbr % 10 == 0) {
+  if (Owner.FShowProgressBar && RecNbr % 10 == 0) {
     const int Percent =
         RecCountDS0 > 0 ? int(std::nearbyint(double(RecNbrDS0) * 100 / RecCountDS0)) : -1;
     Ui().ShowProgress(std::u16string(kCreatingReport) + u"\r\nrecord " + IntToStr(RecNbr), Percent,
-                      [this] { AbortReport(); });
+                      [this] { Owner.AbortReport(); });
   }
 }
 
-void DEZIDizezu2::ProcessBlockInto(std::u16string_view Text, std::u16string& Result) {
+void TReportRun::ProcessBlockInto(std::u16string_view Text, std::u16string& Result) {
   const TBlockLevel Level(*this);
   TBlockText Block(Text);
   do {

@@ -13,8 +13,8 @@
 #include "data/dataset.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 #include "report/tag_functions.h"
 
 using namespace engine;
@@ -75,7 +75,7 @@ bool BracketArgument(std::u16string_view Text, std::u16string_view Prefix, size_
 
 }  // namespace
 
-double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) {
+double TReportRun::EvaluateExpression(std::u16string_view Text, bool Tolerant) {
   std::u16string_view View = TrimView(Text);
   if (View.empty()) return 0;
   // Text without parentheses or quotes has no group to write back: it is read where it stands.
@@ -88,7 +88,7 @@ double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) 
       SplitFunction(T, Name, Argument, Rest);
       if (Argument.empty()) break;
       const double Group = EvaluateExpression(Argument, Tolerant);
-      T = Name + FixedText(Group, FormatSettings.DecimalSeparator) + Rest;
+      T = Name + FixedText(Group, Owner.FormatSettings.DecimalSeparator) + Rest;
     }
     T = Trim(T);
     View = T;
@@ -118,7 +118,7 @@ double DEZIDizezu2::EvaluateExpression(std::u16string_view Text, bool Tolerant) 
   return Result;
 }
 
-double DEZIDizezu2::EvaluateOperand(std::u16string_view Text, bool Tolerant) {
+double TReportRun::EvaluateOperand(std::u16string_view Text, bool Tolerant) {
   double Number = 0;
   if (TryStrToNumber(Text, Number)) return Number;
 
@@ -183,18 +183,18 @@ double DEZIDizezu2::EvaluateOperand(std::u16string_view Text, bool Tolerant) {
 
   std::u16string Value;
   try {
-    if (GetVariableValue(Text, Value) && TryStrToFloat(Value, Number, FormatSettings))
+    if (GetVariableValue(Text, Value) && TryStrToFloat(Value, Number, Owner.FormatSettings))
       return Number;
   } catch (const std::exception&) {
   }
   RaiseTemplateError(teFunctionCalc, Text);
 }
 
-std::u16string DEZIDizezu2::FormatCalcValue(std::u16string_view Expression,
-                                            std::u16string_view Format) {
+std::u16string TReportRun::FormatCalcValue(std::u16string_view Expression,
+                                           std::u16string_view Format) {
   const double Value = EvaluateExpression(Expression, false);
   if (!Format.empty() && Format.front() == u'#' && Format.back() == u'#')
     return FormatDateTime(Format.size() >= 2 ? Format.substr(1, Format.size() - 2) : u"", Value,
-                          FormatSettings);
-  return ConvertScientific(FormatFloat(Format, Value, FormatSettings));
+                          Owner.FormatSettings);
+  return ConvertScientific(FormatFloat(Format, Value, Owner.FormatSettings));
 }

@@ -6,8 +6,8 @@
 #include "platform/format.h"
 #include "platform/rtf2text.h"
 #include "platform/ui.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -78,12 +78,12 @@ std::u16string RemoveViewKind(std::u16string_view Text) {
 
 }  // namespace
 
-bool DEZIDizezu2::IsFieldTagText(std::u16string_view Text) {
+bool TReportRun::IsFieldTagText(std::u16string_view Text) {
   return Text.size() >= 3 && Text[0] >= u'A' && Text[0] <= u'Z' && Text[1] == u'.';
 }
 
-std::u16string DEZIDizezu2::SplitFormatPart(std::u16string& TagText, int& LeftWidth,
-                                            int& RightWidth) const {
+std::u16string TReportRun::SplitFormatPart(std::u16string& TagText, int& LeftWidth,
+                                           int& RightWidth) const {
   LeftWidth = RightWidth = 0;
   std::u16string Name, Argument, Rest;
   SplitFunction(TagText, Name, Argument, Rest);
@@ -107,7 +107,7 @@ std::u16string DEZIDizezu2::SplitFormatPart(std::u16string& TagText, int& LeftWi
   return Format;
 }
 
-void DEZIDizezu2::ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth) {
+void TReportRun::ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth) {
   if (LeftWidth > 0 && Value.size() < size_t(LeftWidth))
     Value.append(LeftWidth - Value.size(), u' ');
   if (RightWidth > 0 && Value.size() < size_t(RightWidth))
@@ -116,8 +116,8 @@ void DEZIDizezu2::ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidt
   if (Cut > 0 && Value.size() > size_t(Cut)) Value.resize(size_t(Cut));
 }
 
-std::u16string DEZIDizezu2::GetFieldValue(int DSIndex, std::u16string_view FieldSpec,
-                                          std::u16string_view Format) {
+std::u16string TReportRun::GetFieldValue(int DSIndex, std::u16string_view FieldSpec,
+                                         std::u16string_view Format) {
   if (DSIndex < 0 || DSIndex > 25 || !DS[DSIndex]) return u"unknown dataset";
   TDataSet& D = *DS[DSIndex];
   if (!D.Active()) return u"closed dataset";
@@ -149,30 +149,32 @@ std::u16string DEZIDizezu2::GetFieldValue(int DSIndex, std::u16string_view Field
         else if (Fmt == kDoubleBackslashes)
           Value = ReplaceAll(F->AsString(), u"\\", u"\\\\", false);
         else
-          Value = FormatMaskText(Fmt + u";0;", F->AsString(), FormatSettings);
+          Value = FormatMaskText(Fmt + u";0;", F->AsString(), Owner.FormatSettings);
       } else if (IsNumericType(T)) {
         Value = ConvertScientific(
-            FormatFloat(FirstNotEmpty(Fmt, F->DisplayFormat(), FDefaultNumericFormat), F->AsFloat(),
-                        FormatSettings));
+            FormatFloat(FirstNotEmpty(Fmt, F->DisplayFormat(), Owner.FDefaultNumericFormat),
+                        F->AsFloat(), Owner.FormatSettings));
       } else if (T == ftBoolean) {
-        const std::u16string& B = FirstNotEmpty(Fmt, F->DisplayValues(), FDefaultBooleanFormat);
+        const std::u16string& B =
+            FirstNotEmpty(Fmt, F->DisplayValues(), Owner.FDefaultBooleanFormat);
         const size_t Semi = B.find(u';');
         if (Semi == npos)
           Value = F->Text();
         else
           Value = F->AsBoolean() ? B.substr(0, Semi) : B.substr(Semi + 1);
       } else if (T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp) {
-        const std::u16string& Own = T == ftTime ? FDefaultTimeFormat : FDefaultDateFormat;
+        const std::u16string& Own =
+            T == ftTime ? Owner.FDefaultTimeFormat : Owner.FDefaultDateFormat;
         const std::u16string& DF = FirstNotEmpty(Fmt, F->DisplayFormat(), Own);
         const double V = F->AsDateTime();
         if (!DF.empty())
-          Value = FormatDateTime(DF, V, FormatSettings);
+          Value = FormatDateTime(DF, V, Owner.FormatSettings);
         else if (T == ftDate)
-          Value = DateToStr(V, FormatSettings);
+          Value = DateToStr(V, Owner.FormatSettings);
         else if (T == ftTime)
-          Value = TimeToStr(V, FormatSettings);
+          Value = TimeToStr(V, Owner.FormatSettings);
         else
-          Value = DateTimeToStr(V, FormatSettings);
+          Value = DateTimeToStr(V, Owner.FormatSettings);
       } else if ((T == ftBlob || T == ftGraphic) && IsPictureField(*F)) {
         Picture = true;
         Value = BuildPictureRTF(DSIndex, F, Format, nullptr, u"");
@@ -187,19 +189,19 @@ std::u16string DEZIDizezu2::GetFieldValue(int DSIndex, std::u16string_view Field
     if (!Picture && !FTxtTemplate && Value.find(u'\r') != npos)
       Value = ReplaceAll(Value, u"\r\n", u"\\par ", false);
   } catch (const std::exception& E) {
-    if (RaiseUnknownField) RaiseTemplateError(teFieldCalc, FieldSpec);
-    if (!FFieldNotFoundValue.empty())
-      Value = FFieldNotFoundValue;
+    if (Owner.RaiseUnknownField) RaiseTemplateError(teFieldCalc, FieldSpec);
+    if (!Owner.FFieldNotFoundValue.empty())
+      Value = Owner.FFieldNotFoundValue;
     else
       Value = u"?" + std::u16string(FieldSpec) + u"?" + ExceptionMessage(E) + u"?";
   }
-  if (FTxtCodePage != 0) Value = ConvertToCodePageAsAnsi(Value, FTxtCodePage);
+  if (Owner.FTxtCodePage != 0) Value = ConvertToCodePageAsAnsi(Value, Owner.FTxtCodePage);
   return Value;
 }
 
-std::u16string DEZIDizezu2::FormatMemo(std::u16string Text, std::u16string_view Format,
-                                       const TField&) {
-  const TMemoKind Kind = MemoKind(Format, FDefaultMemoFormat, Text);
+std::u16string TReportRun::FormatMemo(std::u16string Text, std::u16string_view Format,
+                                      const TField&) {
+  const TMemoKind Kind = MemoKind(Format, Owner.FDefaultMemoFormat, Text);
   if (Kind == mkPlain) {
     try {
       // Comes without the line break after the last line.
@@ -219,7 +221,7 @@ std::u16string DEZIDizezu2::FormatMemo(std::u16string Text, std::u16string_view 
       Last = P;
     if (Last != npos) Text.erase(Last, 5);
   }
-  for (const std::u16string& Line : FMemoReplaces) {
+  for (const std::u16string& Line : Owner.FMemoReplaces) {
     const size_t Eq1 = Line.find(u'=');
     const std::u16string_view L = Line;
     const std::u16string_view OldRaw = Eq1 == npos ? L : L.substr(0, Eq1);
@@ -235,8 +237,8 @@ std::u16string DEZIDizezu2::FormatMemo(std::u16string Text, std::u16string_view 
   return Text;
 }
 
-std::u16string DEZIDizezu2::ConvertScientific(std::u16string Text) const {
-  if (!FConvertScientificFormat) return Text;
+std::u16string TReportRun::ConvertScientific(std::u16string Text) const {
+  if (!Owner.FConvertScientificFormat) return Text;
   const size_t E = Text.find(u'E');
   if (E == npos) return Text;
   std::u16string Exponent = Text.substr(E + 1);
@@ -248,7 +250,7 @@ std::u16string DEZIDizezu2::ConvertScientific(std::u16string Text) const {
   return Text.substr(0, E) + u" x 10\\super " + Sign + Exponent + u"\\nosupersub ";
 }
 
-std::u16string DEZIDizezu2::GetFieldTagValue(std::u16string_view FieldTag) {
+std::u16string TReportRun::GetFieldTagValue(std::u16string_view FieldTag) {
   if (!IsFieldTagText(FieldTag)) return u"";
   WireEvaluator();
   return GetFieldValue(FieldTag[0] - u'A', FieldTag.substr(2), u"");

@@ -15,8 +15,8 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/utf.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -99,7 +99,7 @@ std::u16string AsLines(std::u16string_view Text) {
 
 }  // namespace
 
-void DEZIDizezu2::ReadInfoBlocks() {
+void TReportRun::ReadInfoBlocks() {
   std::u16string Out;
   size_t Copied = 0;
   for (size_t Pos = 0;;) {
@@ -112,16 +112,16 @@ void DEZIDizezu2::ReadInfoBlocks() {
     Out.append(RepStr, Copied, P - Copied);
     Copied = Pos = S + kTagSuffix.size();
     if (Content.empty()) break;
-    FExtendedInfo.emplace_back(Content);
+    Owner.FExtendedInfo.emplace_back(Content);
   }
   if (Copied > 0) {
     Out.append(RepStr, Copied, std::u16string::npos);
     RepStr = std::move(Out);
   }
 
-  if (FOnReadInfo) FOnReadInfo(this);
+  if (Owner.FOnReadInfo) Owner.FOnReadInfo(&Owner);
 
-  for (const std::u16string& Line : FExtendedInfo) {
+  for (const std::u16string& Line : Owner.FExtendedInfo) {
     const size_t Eq = Line.find(u'=');
     const std::u16string_view Key = TrimView(std::u16string_view(Line).substr(0, Eq));
     std::u16string_view Value;
@@ -130,29 +130,29 @@ void DEZIDizezu2::ReadInfoBlocks() {
       Value = Value.substr(0, Value.find(u'='));
     }
     if (EqualsNoCase(Key, u"SetPrinterName"))
-      PrinterName = Value;
+      Owner.PrinterName = Value;
     else if (EqualsNoCase(Key, u"DefaultCalcFormat"))
-      FDefaultCalcFormat = Value;
+      Owner.FDefaultCalcFormat = Value;
     else if (EqualsNoCase(Key, u"DefaultNumericFormat"))
-      FDefaultNumericFormat = Value;
+      Owner.FDefaultNumericFormat = Value;
     else if (EqualsNoCase(Key, u"DefaultBooleanFormat"))
-      FDefaultBooleanFormat = Value;
+      Owner.FDefaultBooleanFormat = Value;
     else if (EqualsNoCase(Key, u"DefaultDateFormat"))
-      FDefaultDateFormat = Value;
+      Owner.FDefaultDateFormat = Value;
     else if (EqualsNoCase(Key, u"DefaultTimeFormat"))
-      FDefaultTimeFormat = Value;
+      Owner.FDefaultTimeFormat = Value;
     else if (EqualsNoCase(Key, u"ConvertScientificFormat"))
-      FConvertScientificFormat = Value == u"1";
+      Owner.FConvertScientificFormat = Value == u"1";
     else if (EqualsNoCase(Key, u"FieldNotFoundValue"))
-      FFieldNotFoundValue = Value;
+      Owner.FFieldNotFoundValue = Value;
   }
 }
 
-void DEZIDizezu2::InsertFiles() {
+void TReportRun::InsertFiles() {
   // The template's folder, with its closing separator.
-  const size_t Slash = FReportFile.find_last_of(u"/\\");
+  const size_t Slash = Owner.FReportFile.find_last_of(u"/\\");
   const std::u16string Folder =
-      Slash == std::u16string::npos ? std::u16string() : FReportFile.substr(0, Slash + 1);
+      Slash == std::u16string::npos ? std::u16string() : Owner.FReportFile.substr(0, Slash + 1);
   // A path with backslashes is a Windows-style path used as written; an absolute path too;
   // any other path is relative to the template's folder.
   const auto Resolve = [&](std::u16string_view Path) {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 #include "report/tag_text.h"
 
 using namespace engine;
@@ -96,7 +96,7 @@ std::u16string FoldBlanks(std::u16string_view T) {
 
 }  // namespace
 
-TLintSource::TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf)
+TLintSource::TLintSource(const TReportRun& Rep, std::u16string Text, bool Rtf)
     : FRep(Rep), FRtf(Rtf), FText(std::move(Text)) {
   if (!Rtf) {
     FSegments.emplace_back(0, FText.size());

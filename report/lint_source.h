@@ -9,13 +9,15 @@
 #include <utility>
 #include <vector>
 
-class DEZIDizezu2;
+namespace engine {
+class TReportRun;
+}
 
 class TLintSource {
  public:
   // Text: the decoded template, as in the file. Throws the run's template error for a picture group
   // without its end.
-  TLintSource(const DEZIDizezu2& Rep, std::u16string Text, bool Rtf);
+  TLintSource(const engine::TReportRun& Rep, std::u16string Text, bool Rtf);
 
   const std::u16string& Text() const { return FText; }
   // Stretches [first, second) outside picture groups, in order.
@@ -33,7 +35,7 @@ class TLintSource {
     size_t Total;  // characters removed up to here (less the blanks left for control words)
     size_t Lines;  // line ends removed up to here
   };
-  const DEZIDizezu2& FRep;
+  const engine::TReportRun& FRep;
   bool FRtf;
   std::u16string FText;
   std::vector<std::pair<size_t, size_t>> FSegments;

@@ -18,10 +18,10 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/utf.h"
-#include "report/RTFReport2.h"
 #include "report/barcode_tags.h"
 #include "report/engine_internal.h"
 #include "report/picture_tags.h"
+#include "report/report_run.h"
 #include "report/tag_text.h"
 
 using namespace engine;
@@ -135,7 +135,7 @@ struct TTotalRead {
 
 class TWalker {
  public:
-  TWalker(DEZIDizezu2& Rep, std::span<TDataSet* const> DataSets, TLintReport* Report,
+  TWalker(TReportRun& Rep, std::span<TDataSet* const> DataSets, TLintReport* Report,
           TTemplateContract* Contract)
       : R(Rep), FReport(Report), FContract(Contract), FWithData(!DataSets.empty()) {
     for (size_t I = 0; I < DataSets.size() && I < 26; ++I) FData[I] = DataSets[I];
@@ -181,7 +181,7 @@ class TWalker {
       if (Comma == npos || Comma - P > kMaxTagLength) continue;
       FNames.insert(UpperCase(TrimView(T.substr(P + 7, Comma - P - 7))));
     }
-    for (const std::u16string& Line : R.Variables()) FNames.insert(UpperCase(LineName(Line)));
+    for (const std::u16string& Line : R.Owner.Variables()) FNames.insert(UpperCase(LineName(Line)));
   }
 
   // Tags are found as the run's collect pass finds them in an RTF template (groups such as
@@ -353,7 +353,7 @@ class TWalker {
     if (StartsWithNoCase(N, u"numtotext")) return Is(trNumToText);
     if (StartsWithNoCase(N, u"str_")) return Is(trString);
     if (N[0] == u'=') return Is(trCalc);
-    if (DEZIDizezu2::IsFieldTagText(N)) return Is(trField);
+    if (TReportRun::IsFieldTagText(N)) return Is(trField);
     if (FNames.count(UpperCase(N))) return Is(trVariable);
     if (EqualsNoCase(N, u"else")) return Is(trElse);
     if (N.find(u'(') != npos) return Is(trUnknownFunction);
@@ -699,7 +699,7 @@ class TWalker {
     }
     CheckPictureParams(Tag, Params, false);
     UseFields(Tag, Tag.Text, u"");
-    for (const std::u16string& Line : R.Variables()) {
+    for (const std::u16string& Line : R.Owner.Variables()) {
       if (!EqualsNoCase(LineName(Line), Source)) continue;
       const std::u16string File(LineValue(Line));
       if (FContract && !File.empty()) FContract->Files.push_back({File, "picture", Tag.Line});
@@ -717,7 +717,7 @@ class TWalker {
     ForEachOptionItem(Params, [&](std::u16string_view Item) {
       if (Barcode && IsBarcodeItem(Item)) return;
       std::u16string Problem;
-      if (!IsPictureItem(Item, R.FormatSettings, Problem))
+      if (!IsPictureItem(Item, R.Owner.FormatSettings, Problem))
         Report(Tag, "picture-option",
                u"\"" + std::u16string(Item) +
                    u"\" is no picture parameter, so the run ignores it; use w, h, wcm, hcm, "
@@ -760,10 +760,10 @@ class TWalker {
       return;
     }
     const std::u16string Source = Trim(Argument);
-    const bool Known = DEZIDizezu2::IsFieldTagText(Source) &&
+    const bool Known = TReportRun::IsFieldTagText(Source) &&
                        UseField(Tag, Source[0], std::u16string_view(Source).substr(2), u"");
     if (Known && FWithData) CheckBarcodeRecords(Tag, TypeName, Source);
-    if (!DEZIDizezu2::IsFieldTagText(Source)) UseFields(Tag, Argument, u"");
+    if (!TReportRun::IsFieldTagText(Source)) UseFields(Tag, Argument, u"");
   }
 
   // The painter's or the tag's refusal of Text; empty when the barcode can be drawn.
@@ -828,9 +828,9 @@ class TWalker {
     if (Arg.size() >= 2 && Arg.front() == u'"' && Arg.back() == u'"') {
       std::u16string Clean;
       for (char16_t C : Arg.substr(1, Arg.size() - 2))
-        if (C != u' ' && C != R.FormatSettings.ThousandSeparator) Clean += C;
+        if (C != u' ' && C != R.Owner.FormatSettings.ThousandSeparator) Clean += C;
       double V = 0;
-      if (!Clean.empty() && !TryStrToFloat(Clean, V, R.FormatSettings))
+      if (!Clean.empty() && !TryStrToFloat(Clean, V, R.Owner.FormatSettings))
         Report(Tag, "numtotext-option",
                u"\"" + Arg +
                    u"\" is not a number, so the words cannot be written; give a "
@@ -885,8 +885,8 @@ class TWalker {
         Trim(std::u16string_view(Tag.Text).substr(Open + 1, Close - Open - 1));
     if (Path.empty()) return;
     if (FContract) FContract->Files.push_back({Path, "include", Tag.Line});
-    const std::u16string File = ResolveInclude(R.ReportFile(), Path);
-    std::vector<std::u16string> Chain = {Canonical(R.ReportFile())};
+    const std::u16string File = ResolveInclude(R.Owner.ReportFile(), Path);
+    std::vector<std::u16string> Chain = {Canonical(R.Owner.ReportFile())};
     std::u16string Missing, Loop;
     FollowInclude(File, Chain, Missing, Loop);
     if (!Missing.empty())
@@ -1107,7 +1107,7 @@ class TWalker {
     FReport->Problems.push_back(std::move(P));
   }
 
-  DEZIDizezu2& R;
+  TReportRun& R;
   TLintReport* FReport;
   TTemplateContract* FContract;
   bool FWithData;
@@ -1135,7 +1135,7 @@ class TWalker {
 
 void WalkTemplate(DEZIDizezu2& Rep, std::span<TDataSet* const> DataSets, TLintReport* Report,
                   TTemplateContract* Contract) {
-  TWalker(Rep, DataSets, Report, Contract).Run();
+  TWalker(TReportRun::Of(Rep), DataSets, Report, Contract).Run();
 }
 
 TLintReport LintTemplate(DEZIDizezu2& Rep, std::span<TDataSet* const> DataSets) {

@@ -7,13 +7,13 @@
 
 #include "numtotext/NumToText.h"
 #include "platform/format.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
-std::u16string DEZIDizezu2::ProcessNumToTextTag(std::u16string_view TagText,
-                                                std::u16string_view Format) {
+std::u16string TReportRun::ProcessNumToTextTag(std::u16string_view TagText,
+                                               std::u16string_view Format) {
   std::u16string Name, Argument, Rest;
   SplitFunction(TagText, Name, Argument, Rest);  // the one error that leaves: brackets
 
@@ -34,14 +34,14 @@ std::u16string DEZIDizezu2::ProcessNumToTextTag(std::u16string_view TagText,
   }
   std::u16string Clean;
   Clean.reserve(Number.size());
-  const char16_t Thousands = FormatSettings.ThousandSeparator;
+  const char16_t Thousands = Owner.FormatSettings.ThousandSeparator;
   for (char16_t C : Number)
     if (C != u' ' && (Thousands == 0 || C != Thousands)) Clean += C;
   if (Clean.empty()) return Clean;
 
   try {
     double Value = 0;
-    if (!TryStrToFloat(Clean, Value, FormatSettings)) return u"?" + Clean + u"?";
+    if (!TryStrToFloat(Clean, Value, Owner.FormatSettings)) return u"?" + Clean + u"?";
     return Czech ? NumberToWordsCZ(u" ", Parts[0], Parts[1], Value)
                  : NumberToWordsEN(u" ", Parts[0], Parts[1], Value);
   } catch (const std::exception&) {

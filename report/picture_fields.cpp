@@ -1,9 +1,9 @@
 // Which fields hold pictures, and the configuration values the picture tags read.
 #include "data/dataset.h"
 #include "kitcfg/OlvexCompGlobalCfg.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
 #include "report/picture_tags.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -30,7 +30,7 @@ bool BlobHoldsText(const TField& Field) {
 
 }  // namespace
 
-bool DEZIDizezu2::IsPictureField(const TField& Field) {
+bool TReportRun::IsPictureField(const TField& Field) {
   const TFieldType T = Field.DataType();
   if (IsMemoType(T)) return false;
   if (T == ftGraphic) return true;
@@ -38,7 +38,7 @@ bool DEZIDizezu2::IsPictureField(const TField& Field) {
       (Field.BlobType() == ftGraphic || Field.BlobType() == ftTypedBinary || Field.GraphicHeader()))
     return true;
   // The application marks a field as a picture with a line "Name=image".
-  for (const std::u16string& Line : FVariables)
+  for (const std::u16string& Line : Owner.FVariables)
     if (EqualsNoCase(LineName(Line), Field.FieldName()) && EqualsNoCase(LineValue(Line), u"image"))
       return true;
   return false;

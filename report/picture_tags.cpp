@@ -21,8 +21,8 @@
 #include "data/dataset.h"
 #include "platform/files.h"
 #include "platform/picture.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -224,12 +224,12 @@ namespace {
 
 // The name expression of namefield=: "???" asks OnUserCalc, anything else joins quoted texts
 // and field values of the tag's dataset.
-std::u16string EvaluatePictureName(DEZIDizezu2& R, int DSIndex, std::u16string_view Expression) {
+std::u16string EvaluatePictureName(TReportRun& R, int DSIndex, std::u16string_view Expression) {
   if (Expression == u"???") {
-    if (!R.FOnUserCalc) return u"";
+    if (!R.HasUserCalc()) return u"";
     std::u16string CalcStr(Expression);
     bool Replace = true;
-    R.FOnUserCalc(&R, CalcStr, Replace);
+    R.FireUserCalc(CalcStr, Replace);
     return Replace ? CalcStr : u"";
   }
   std::u16string Name;
@@ -250,7 +250,7 @@ std::u16string EvaluatePictureName(DEZIDizezu2& R, int DSIndex, std::u16string_v
 
 // The linked form: the picture written beside the report, and an INCLUDEPICTURE field that
 // names it without its folder.
-std::u16string LinkPictureRTF(DEZIDizezu2& R, int DSIndex, TField* Field, const TPicture& Picture,
+std::u16string LinkPictureRTF(TReportRun& R, int DSIndex, TField* Field, const TPicture& Picture,
                               TPictureKind Kind, std::u16string_view NameExpression) {
   std::u16string Base;
   if (!NameExpression.empty())
@@ -270,7 +270,7 @@ std::u16string LinkPictureRTF(DEZIDizezu2& R, int DSIndex, TField* Field, const 
   else
     Extension = PictureKindExtension(Kind);
   const std::u16string Name = Base + Extension;
-  const std::u16string& Output = R.OutputFile();
+  const std::u16string& Output = R.Owner.OutputFile();
   const size_t Slash = Output.find_last_of(u'/');
   const std::u16string Directory = Slash == npos ? u"" : Output.substr(0, Slash + 1);
   // A failed write has shown its error; the field is written all the same.
@@ -293,7 +293,7 @@ bool IsPictureItem(std::u16string_view Item, const TFormatSettings& FS, std::u16
   return ReadPictureItem(Item, P, FS, &Problem);
 }
 
-void SplitPictureTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Source,
+void SplitPictureTag(const TReportRun& Rep, std::u16string_view TagText, std::u16string& Source,
                      std::u16string& Params) {
   std::u16string Name, Argument, Rest;
   Rep.SplitFunction(TagText, Name, Argument, Rest);
@@ -308,16 +308,16 @@ void SplitPictureTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u
   }
 }
 
-std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view TagText) {
+std::u16string TReportRun::ProcessPictureTag(std::u16string_view TagText) {
   std::u16string Source, Params;
   SplitPictureTag(*this, TagText, Source, Params);
 
   std::u16string Value;
   bool Replaced = GetVariableValue(Source, Value);
   std::u16string Result;
-  if (FOnGetPictureContent) {
+  if (Owner.FOnGetPictureContent) {
     TBitmap Bmp;
-    FOnGetPictureContent(this, Value, &Bmp);
+    Owner.FOnGetPictureContent(&Owner, Value, &Bmp);
     if (Bmp.Width() > 0) {
       Result = BuildPictureRTF(-1, nullptr, Params, &Bmp, u"");
       Replaced = false;
@@ -327,8 +327,8 @@ std::u16string DEZIDizezu2::ProcessPictureTag(std::u16string_view TagText) {
   return Result;
 }
 
-std::u16string DEZIDizezu2::BuildPictureRTF(int DSIndex, TField* Field, std::u16string_view Params,
-                                            TBitmap* Bmp, std::u16string_view FileName) {
+std::u16string TReportRun::BuildPictureRTF(int DSIndex, TField* Field, std::u16string_view Params,
+                                           TBitmap* Bmp, std::u16string_view FileName) {
   ConnectLastPictureFileName();
   try {
     TPicture Picture;
@@ -347,7 +347,7 @@ std::u16string DEZIDizezu2::BuildPictureRTF(int DSIndex, TField* Field, std::u16
     } else {
       throw Exception(std::u16string(kErrorInInputParameters));
     }
-    const TPictureParams P = ReadPictureParams(Params, Kind, FormatSettings);
+    const TPictureParams P = ReadPictureParams(Params, Kind, Owner.FormatSettings);
     if (P.Rotation != 0) RotatePicture(Picture, P.Rotation);
     if (P.Embed) return EmbedPictureRTF(Picture, P);
     // Twips to pixels at 96 to the inch.

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-class DEZIDizezu2;
+namespace engine {
+class TReportRun;
+}
 struct TFormatSettings;
 
 // BlobField_ftBlobAsMemo of the configuration record: binary blob fields count as text, not
@@ -21,8 +23,8 @@ std::u16string SafePictureFileName(std::u16string_view Name);
 
 // The source and the parameter text of a picture tag's text ("picture(Logo:w=20)" or
 // "picture(Logo):w=20"). Raises the run's template error for unbalanced parentheses.
-void SplitPictureTag(const DEZIDizezu2& Rep, std::u16string_view TagText, std::u16string& Source,
-                     std::u16string& Params);
+void SplitPictureTag(const engine::TReportRun& Rep, std::u16string_view TagText,
+                     std::u16string& Source, std::u16string& Params);
 // Whether Item is a picture parameter; Problem tells what is wrong with its value when the
 // picture worker cannot read it (empty when it can).
 bool IsPictureItem(std::u16string_view Item, const TFormatSettings& FS, std::u16string& Problem);

@@ -1,6 +1,7 @@
 // Records of the engine that later stages fill in: a registered running aggregate, the options
 // of one scan section, and the parameters of the FormatText / ReplaceText call being applied.
-// Complete types here so that the component can own them by value or by unique_ptr.
+// Complete types here so that the run state (report_run.h) can own them by value or by
+// unique_ptr.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
+
+using engine::TReportRun;
 
 namespace {
 
@@ -28,7 +30,7 @@ int HexValue(std::u16string_view Digits) {
 
 }  // namespace
 
-std::u16string DEZIDizezu2::EncodeRtfText(std::u16string_view Text) const {
+std::u16string TReportRun::EncodeRtfText(std::u16string_view Text) const {
   if (FTxtTemplate) return std::u16string(Text);
   std::u16string Out;
   Out.reserve(Text.size());
@@ -57,7 +59,7 @@ std::u16string DEZIDizezu2::EncodeRtfText(std::u16string_view Text) const {
   return Out;
 }
 
-std::u16string DEZIDizezu2::DecodeRtfHexEscapes(std::u16string_view Text) const {
+std::u16string TReportRun::DecodeRtfHexEscapes(std::u16string_view Text) const {
   if (FTxtTemplate) return std::u16string(Text);
   // The rule decodes the first "\'" of the whole text again and again, so a decoded
   // character can form a new escape with its neighbours. Out never holds a "\'" pair; a decoded

@@ -20,8 +20,8 @@
 #include "data/dataset.h"
 #include "platform/exception.h"
 #include "platform/ui.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -90,9 +90,9 @@ std::u16string_view TakeFirstTag(std::u16string_view& Text) {
 }
 
 // Lets a section whose passes process no text (all skipped) still be aborted.
-void CheckAbort(DEZIDizezu2& R) {
+void CheckAbort(TReportRun& R) {
   Ui().ProcessPendingInput();
-  if (R.FOnReportProcess) R.FOnReportProcess(&R, R.RecNbr, R.Aborted);
+  R.FireReportProcess(R.RecNbr, R.Aborted);
   if (R.Aborted) throw Exception(u"Action aborted.");
 }
 
@@ -107,7 +107,7 @@ void CheckAbort(DEZIDizezu2& R) {
 }
 
 // ParseScanTag, also answering the start tag's content for messages.
-TScanInfo ParseScanTagContent(DEZIDizezu2& R, std::u16string_view& Text,
+TScanInfo ParseScanTagContent(TReportRun& R, std::u16string_view& Text,
                               std::u16string_view& Content) {
   TScanInfo Info;
   Content = TakeFirstTag(Text);
@@ -195,12 +195,12 @@ void ReserveForRemainingRows(std::u16string& Out, size_t RowsStart, int Rows, TD
 
 }  // namespace
 
-TScanInfo DEZIDizezu2::ParseScanTag(std::u16string_view& Text) {
+TScanInfo TReportRun::ParseScanTag(std::u16string_view& Text) {
   std::u16string_view Content;
   return ParseScanTagContent(*this, Text, Content);
 }
 
-void DEZIDizezu2::RemoveLeadingLineBreak(std::u16string_view& Text, bool AllowBlanks) const {
+void TReportRun::RemoveLeadingLineBreak(std::u16string_view& Text, bool AllowBlanks) const {
   const std::u16string_view Break = LineBreakText[FTxtTemplate ? 1 : 0];
   // The first line break counts only when nothing but blanks stands before it, so it can only
   // start within the leading blanks: no need to search further.
@@ -212,8 +212,8 @@ void DEZIDizezu2::RemoveLeadingLineBreak(std::u16string_view& Text, bool AllowBl
   if (At != npos) Text.remove_prefix(At + Break.size());
 }
 
-bool DEZIDizezu2::SplitAtTag(std::u16string_view Tag, std::u16string_view Text,
-                             std::u16string_view& Before, std::u16string_view& After) const {
+bool TReportRun::SplitAtTag(std::u16string_view Tag, std::u16string_view Text,
+                            std::u16string_view& Before, std::u16string_view& After) const {
   const size_t At = FindNoCase(Text, Tag);
   if (At == npos) {
     Before = Text;
@@ -226,7 +226,7 @@ bool DEZIDizezu2::SplitAtTag(std::u16string_view Tag, std::u16string_view Text,
   return true;
 }
 
-size_t DEZIDizezu2::ScanSectionEnd(std::u16string_view Text) const {
+size_t TReportRun::ScanSectionEnd(std::u16string_view Text) const {
   std::u16string_view After = Text;
   const std::u16string_view Content = TakeFirstTag(After);
   if (After.size() == Text.size()) return npos;
@@ -244,13 +244,13 @@ size_t DEZIDizezu2::ScanSectionEnd(std::u16string_view Text) const {
   return At == npos ? npos : Text.size() - After.size() + At + EndTag.size();
 }
 
-std::u16string DEZIDizezu2::ProcessScan(std::u16string_view& Rest) {
+std::u16string TReportRun::ProcessScan(std::u16string_view& Rest) {
   std::u16string Out;
   ProcessScanInto(Rest, Out);
   return Out;
 }
 
-void DEZIDizezu2::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out) {
+void TReportRun::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out) {
   if (Rest.empty()) return;
   std::u16string_view Content;
   const TScanInfo Info = ParseScanTagContent(*this, Rest, Content);
@@ -291,7 +291,8 @@ void DEZIDizezu2::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out
   const bool AllRecords =
       Index >= 0 && Info.WhileCond.empty() && Info.SkipCond.empty() && Info.MaxRows == 0;
   while (HasRecord(Index)) {
-    if (MaxSectionRows > 0 && ++Passes > MaxSectionRows) RaiseSectionLimit(Content, MaxSectionRows);
+    if (Owner.MaxSectionRows > 0 && ++Passes > Owner.MaxSectionRows)
+      RaiseSectionLimit(Content, Owner.MaxSectionRows);
     if (!Info.WhileCond.empty() && !EvaluateCondition(Info.WhileCond)) break;
     if (Info.SkipCond.empty() || !EvaluateCondition(Info.SkipCond)) {
       if (Info.MaxRows > 0 && Rows >= Info.MaxRows) break;

@@ -2,25 +2,22 @@
 // tags plus those still holding RTF syntax characters.
 #include <optional>
 
-#include "report/RTFReport2.h"
 #include "report/check_scan.h"
+#include "report/report_run.h"
 #include "report/tag_text.h"
 
-void DEZIDizezu2::CollectTagsExtracting(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch) {
+namespace engine {
+
+void TReportRun::CollectTagsExtracting(void* Data, TReportRun* Sender, std::u16string& Stretch) {
   Sender->CollectTagsInPlace(Stretch, true, Data ? *static_cast<const int*>(Data) : 0);
 }
 
-void DEZIDizezu2::CollectTagsPlain(void* Data, DEZIDizezu2* Sender, std::u16string& Stretch) {
+void TReportRun::CollectTagsPlain(void* Data, TReportRun* Sender, std::u16string& Stretch) {
   Sender->CollectTagsInPlace(Stretch, false, Data ? *static_cast<const int*>(Data) : 0);
 }
 
-void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
-                                   bool UseExtractInnerTags) {
-  ExtractCheckTags(AllTags, SuspiciousTags, UseExtractInnerTags, nullptr);
-}
-
-void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
-                                   bool UseExtractInnerTags, TStrings* SuspiciousReasons) {
+void TReportRun::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
+                                  bool UseExtractInnerTags, TStrings* SuspiciousReasons) {
   DetectTemplateKind();
   std::optional<engine::TCheckBytes> Bytes =
       engine::ReadCheckBytes(*this, UseExtractInnerTags, RepStr);
@@ -60,8 +57,10 @@ void DEZIDizezu2::ExtractCheckTags(TStrings* AllTags, TStrings* SuspiciousTags,
       SuspiciousReasons->push_back(I < Reasons.size() ? Reasons[I] : std::u16string());
 }
 
-void DEZIDizezu2::ExtractSuspicious(const TStrings& AllTags, TStrings& SuspiciousTags) {
+void TReportRun::ExtractSuspicious(const TStrings& AllTags, TStrings& SuspiciousTags) {
   SuspiciousTags.clear();
   for (const auto& Tag : AllTags)
     if (Tag.find_first_of(u"\\{}") != std::u16string::npos) SuspiciousTags.push_back(Tag);
 }
+
+}  // namespace engine

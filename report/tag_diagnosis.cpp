@@ -3,9 +3,11 @@
 
 #include "platform/codepage.h"
 #include "platform/utf.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 #include "report/scan_text.h"
 #include "report/tag_text.h"
+
+using engine::TReportRun;
 
 namespace tagtext {
 
@@ -111,7 +113,7 @@ std::u16string RenderWarnings(const std::vector<TTagDiagnosis>& Diagnoses) {
 
 }  // namespace tagtext
 
-std::vector<TTagDiagnosis> DEZIDizezu2::DiagnoseTags() {
+std::vector<TTagDiagnosis> TReportRun::DiagnoseTags() {
   DetectTemplateKind();
   ReadTemplateText();
   std::vector<TTagDiagnosis> Out;

@@ -8,8 +8,8 @@
 #include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/variant.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 #include "report/tag_functions.h"
 #include "report/value_tag_cache.h"
 
@@ -33,16 +33,16 @@ TVariant TextParam(std::u16string_view Text) {
 namespace {
 
 // The evaluate-mode steps WireEvaluator installs, as named types so that a record plan can tell
-// them from steps an embedding program put in their place.
+// them from steps a test put in their place.
 struct TOwnEvaluateTagStep {
-  DEZIDizezu2* Rep;
+  TReportRun* Rep;
   bool operator()(std::u16string& Content, std::u16string& Value) const {
     return Rep->EvaluateTag(Content, Value);
   }
 };
 
 struct TOwnConditionsStep {
-  DEZIDizezu2* Rep;
+  TReportRun* Rep;
   void operator()(std::u16string& Segment) const {
     // Only text that holds an inline-if start tag can change.
     if (FindNoCase(Segment, u"\\\\iif") != npos) Rep->ProcessConditions(ckInlineIf, Segment);
@@ -51,27 +51,28 @@ struct TOwnConditionsStep {
 
 }  // namespace
 
-void DEZIDizezu2::WireEvaluator() {
+void TReportRun::WireEvaluator() {
   if (!FEvaluateTagStep) FEvaluateTagStep = TOwnEvaluateTagStep{this};
   if (!FProcessConditionsStep) FProcessConditionsStep = TOwnConditionsStep{this};
 }
 
-bool DEZIDizezu2::OwnEvaluateSteps() const {
+bool TReportRun::OwnEvaluateSteps() const {
   const auto* Tags = FEvaluateTagStep.target<TOwnEvaluateTagStep>();
   const auto* Conditions = FProcessConditionsStep.target<TOwnConditionsStep>();
   return Tags && Tags->Rep == this && Conditions && Conditions->Rep == this;
 }
 
-void DEZIDizezu2::EvaluateValueTag(const TValueTag& Tag, std::u16string& Value) {
+void TReportRun::EvaluateValueTag(const TValueTag& Tag, std::u16string& Value) {
   const std::u16string_view Rest = Tag.Rest;
   if (Tag.Calc)
-    Value = FormatCalcValue(Rest.substr(1), Tag.Format.empty() ? FDefaultCalcFormat : Tag.Format);
+    Value =
+        FormatCalcValue(Rest.substr(1), Tag.Format.empty() ? Owner.FDefaultCalcFormat : Tag.Format);
   else
     Value = GetFieldValue(Rest[0] - u'A', Rest.substr(2), Tag.Format);
   ApplyWidth(Value, Tag.LeftWidth, Tag.RightWidth);
 }
 
-bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value) {
+bool TReportRun::EvaluateTag(std::u16string_view Content, std::u16string& Value) {
   Value.clear();
   if (!FValueTags) FValueTags = std::make_shared<TValueTagCache>();
   const int CodePage = AnsiCodePage();
@@ -153,7 +154,7 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
     FValueTags->Add(Content, FTxtTemplate, CodePage, {Calc, Rest, Format, LeftWidth, RightWidth});
     if (Calc)
       Value = FormatCalcValue(std::u16string_view(Rest).substr(1),
-                              Format.empty() ? FDefaultCalcFormat : Format);
+                              Format.empty() ? Owner.FDefaultCalcFormat : Format);
     else
       Value = GetFieldValue(Rest[0] - u'A', std::u16string_view(Rest).substr(2), Format);
   } else {
@@ -162,10 +163,10 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
     double Typed = 0;
     if (Handled && !Format.empty()) switch (ReadTypedValue(Value, Typed)) {
         case vkNumber:
-          Value = ConvertScientific(FormatFloat(Format, Typed, FormatSettings));
+          Value = ConvertScientific(FormatFloat(Format, Typed, Owner.FormatSettings));
           break;
         case vkDate:
-          Value = FormatDateTime(Format, Typed, FormatSettings);
+          Value = FormatDateTime(Format, Typed, Owner.FormatSettings);
           break;
         case vkText:
           break;
@@ -178,8 +179,8 @@ bool DEZIDizezu2::EvaluateTag(std::u16string_view Content, std::u16string& Value
   return Handled;
 }
 
-void DEZIDizezu2::SplitFunction(std::u16string_view Text, std::u16string& Name,
-                                std::u16string& Argument, std::u16string& Rest) const {
+void TReportRun::SplitFunction(std::u16string_view Text, std::u16string& Name,
+                               std::u16string& Argument, std::u16string& Rest) const {
   int Depth = 0;
   bool InQuotes = false;
   size_t Open = npos;
@@ -220,7 +221,7 @@ void DEZIDizezu2::SplitFunction(std::u16string_view Text, std::u16string& Name,
   if (I < Text.size()) Rest.assign(Text.substr(I + 1));
 }
 
-std::u16string DEZIDizezu2::NextArgument(std::u16string& List, char16_t Separator) const {
+std::u16string TReportRun::NextArgument(std::u16string& List, char16_t Separator) const {
   const std::u16string_view L = TrimView(List);
   std::u16string Arg, Holder;
   std::u16string_view After;
@@ -271,17 +272,17 @@ std::u16string DEZIDizezu2::NextArgument(std::u16string& List, char16_t Separato
   return Arg;
 }
 
-bool DEZIDizezu2::GetVariableValue(std::u16string_view Name, std::u16string& Value) {
+bool TReportRun::GetVariableValue(std::u16string_view Name, std::u16string& Value) {
   Value.assign(Name);
   bool Found = false;
-  for (const std::u16string& Line : FVariables) {
+  for (const std::u16string& Line : Owner.FVariables) {
     if (EqualsNoCase(LineName(Line), Name)) {
       Value.assign(LineValue(Line));
       Found = true;
       break;
     }
   }
-  if (!Found && FOnUserCalcParams) {
+  if (!Found && Owner.FOnUserCalcParams) {
     std::u16string FuncName, Argument, Rest;
     SplitFunction(Name, FuncName, Argument, Rest);
     if (!Rest.empty()) RaiseTemplateError(teIncorrectTag, Name);
@@ -313,25 +314,25 @@ bool DEZIDizezu2::GetVariableValue(std::u16string_view Name, std::u16string& Val
     }
     TVariant Result{std::u16string()};
     bool Replace = false;
-    FOnUserCalcParams(this, FuncName, Params, Result, Replace);
+    Owner.FOnUserCalcParams(&Owner, FuncName, Params, Result, Replace);
     if (Replace) {
-      Value = VarToStr(Result, FormatSettings);
+      Value = VarToStr(Result, Owner.FormatSettings);
       Found = true;
     }
-  } else if (!Found && FOnUserCalc) {
+  } else if (!Found && Owner.FOnUserCalc) {
     std::u16string CalcStr(Name);
     bool Replace = false;
-    FOnUserCalc(this, CalcStr, Replace);
+    Owner.FOnUserCalc(&Owner, CalcStr, Replace);
     if (Replace) {
       Value = std::move(CalcStr);
       Found = true;
     }
   }
-  if (FTxtCodePage != 0) Value = ConvertToCodePageAsAnsi(Value, FTxtCodePage);
+  if (Owner.FTxtCodePage != 0) Value = ConvertToCodePageAsAnsi(Value, Owner.FTxtCodePage);
   return Found;
 }
 
-bool DEZIDizezu2::TryStrToNumber(std::u16string_view Text, double& Number) const {
+bool TReportRun::TryStrToNumber(std::u16string_view Text, double& Number) const {
   // A number starts, after blanks and a sign, with a digit or a separator; most operands are
   // names, which fail here without a copy.
   size_t First = 0;
@@ -340,7 +341,7 @@ bool DEZIDizezu2::TryStrToNumber(std::u16string_view Text, double& Number) const
   if (First < Text.size()) {
     const char16_t C = Text[First];
     const bool Letter = (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'[';
-    if (Letter && C != FormatSettings.DecimalSeparator) return false;
+    if (Letter && C != Owner.FormatSettings.DecimalSeparator) return false;
   }
   const size_t Dot = Text.find(u'.'), Comma = Text.find(u',');
   char16_t Thousands = 0;
@@ -348,9 +349,9 @@ bool DEZIDizezu2::TryStrToNumber(std::u16string_view Text, double& Number) const
   std::u16string T(Text);
   for (char16_t& C : T) {
     if (C == Thousands)
-      C = FormatSettings.ThousandSeparator;
+      C = Owner.FormatSettings.ThousandSeparator;
     else if (C == u'.' || C == u',')
-      C = FormatSettings.DecimalSeparator;
+      C = Owner.FormatSettings.DecimalSeparator;
   }
-  return TryStrToFloat(T, Number, FormatSettings);
+  return TryStrToFloat(T, Number, Owner.FormatSettings);
 }

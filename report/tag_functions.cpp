@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "data/dataset.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 namespace engine {
 
@@ -45,7 +45,7 @@ std::vector<std::u16string_view> SplitAtCommas(std::u16string_view Text) {
   }
 }
 
-std::u16string ArgumentOf(const DEZIDizezu2& R, std::u16string_view TagText) {
+std::u16string ArgumentOf(const TReportRun& R, std::u16string_view TagText) {
   std::u16string Name, Argument, Rest;
   R.SplitFunction(TagText, Name, Argument, Rest);
   return Argument;
@@ -60,7 +60,7 @@ int PosFrom(std::u16string_view Text, std::u16string_view Needle, int From, bool
 }
 
 // A number argument: an integer as written, else the integer value of the argument evaluated.
-int IntegerArgument(DEZIDizezu2& R, std::u16string_view A) {
+int IntegerArgument(TReportRun& R, std::u16string_view A) {
   int V = 0;
   if (TryStrToInt(A, V)) return V;
   const std::u16string E = EvaluateValue(R, A);
@@ -68,7 +68,7 @@ int IntegerArgument(DEZIDizezu2& R, std::u16string_view A) {
   throw Exception(u"'" + E + u"' is not a valid integer value");
 }
 
-std::u16string LiteralOrValue(DEZIDizezu2& R, std::u16string_view A) {
+std::u16string LiteralOrValue(TReportRun& R, std::u16string_view A) {
   return IsQuoted(A) ? Literal(A) : EvaluateValue(R, A);
 }
 
@@ -79,7 +79,7 @@ std::u16string ProperCase(std::u16string_view Text) {
   return S;
 }
 
-std::u16string StringFunctionValue(DEZIDizezu2& R, std::u16string_view TagText) {
+std::u16string StringFunctionValue(TReportRun& R, std::u16string_view TagText) {
   std::u16string Name, Argument, Rest;
   R.SplitFunction(TagText, Name, Argument, Rest);
   if (!Rest.empty()) throw Exception(Rest);
@@ -120,13 +120,13 @@ std::u16string StringFunctionValue(DEZIDizezu2& R, std::u16string_view TagText) 
 
 }  // namespace
 
-std::u16string EvaluateValue(DEZIDizezu2& R, std::u16string_view TagText) {
+std::u16string EvaluateValue(TReportRun& R, std::u16string_view TagText) {
   std::u16string Value;
   R.EvaluateTag(TagText, Value);
   return Value;
 }
 
-void DefineVariable(DEZIDizezu2& R, std::u16string_view TagText) {
+void DefineVariable(TReportRun& R, std::u16string_view TagText) {
   std::u16string List = ArgumentOf(R, TagText);
   const std::u16string Name = R.NextArgument(List);
   if (Name.empty()) return;
@@ -138,12 +138,12 @@ void DefineVariable(DEZIDizezu2& R, std::u16string_view TagText) {
   } else {
     Value = EvaluateValue(R, Given);
   }
-  std::erase_if(R.FVariables,
+  std::erase_if(R.Variables(),
                 [&](const std::u16string& Line) { return EqualsNoCase(LineName(Line), Name); });
-  R.FVariables.push_back(Name + u"=" + Value);
+  R.Variables().push_back(Name + u"=" + Value);
 }
 
-std::u16string ListAllFields(const DEZIDizezu2& R) {
+std::u16string ListAllFields(const TReportRun& R) {
   const std::u16string_view LB = LineBreakText[R.FTxtTemplate];
   std::u16string Out;
   for (int I = 0; I < 26; ++I) {
@@ -164,7 +164,7 @@ std::u16string ListAllFields(const DEZIDizezu2& R) {
   return Out;
 }
 
-std::u16string SepList(DEZIDizezu2& R, std::u16string_view TagText) {
+std::u16string SepList(TReportRun& R, std::u16string_view TagText) {
   std::u16string Argument = ArgumentOf(R, TagText);
   std::u16string Separator;
   const size_t Q1 = Argument.find(u'"');
@@ -196,7 +196,7 @@ std::u16string SepList(DEZIDizezu2& R, std::u16string_view TagText) {
   return Out;
 }
 
-std::u16string FirstValue(DEZIDizezu2& R, std::u16string_view TagText) {
+std::u16string FirstValue(TReportRun& R, std::u16string_view TagText) {
   const std::u16string Argument = ArgumentOf(R, TagText);
   for (std::u16string_view Piece : SplitAtCommas(Argument)) {
     const std::u16string_view Item = TrimView(Piece);
@@ -207,7 +207,7 @@ std::u16string FirstValue(DEZIDizezu2& R, std::u16string_view TagText) {
   return u"";
 }
 
-std::u16string StringFunction(DEZIDizezu2& R, std::u16string_view TagText) {
+std::u16string StringFunction(TReportRun& R, std::u16string_view TagText) {
   std::u16string Value;
   try {
     Value = StringFunctionValue(R, TagText);

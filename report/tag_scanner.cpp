@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 #include "report/scan_text.h"
 #include "report/segment_plan.h"
 #include "report/tag_text.h"
 #include "report/tag_text_shortcut.h"
 #include "report/value_tag_cache.h"
+
+using engine::TReportRun;
 
 namespace {
 
@@ -161,7 +163,7 @@ size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
 
 // Tags today's rules read correctly keep today's result (their codes in front, hex escapes
 // decoded); others are read by RTF's rules; what cannot be repaired stays as today.
-void engine::RepairRtfTag(const DEZIDizezu2& Rep, std::u16string_view Raw, int CodePage,
+void engine::RepairRtfTag(const TReportRun& Rep, std::u16string_view Raw, int CodePage,
                           std::u16string& Codes, std::u16string& Content) {
   Content.assign(Raw);
   Codes.clear();
@@ -200,7 +202,7 @@ namespace {
 
 // Collect mode over Len units at Data, rewritten in place; returns the new length (a repaired
 // tag can only shrink: every character of its text came from at least one raw unit).
-size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract, int CodePage) {
+size_t CollectTagsIn(TReportRun& Rep, char16_t* Data, size_t Len, bool Extract, int CodePage) {
   const std::u16string_view Text(Data, Len);
   const bool Read = Extract && !Rep.FTxtTemplate;
   std::unordered_map<size_t, size_t> GroupEnds;
@@ -258,7 +260,7 @@ size_t CollectTagsIn(DEZIDizezu2& Rep, char16_t* Data, size_t Len, bool Extract,
 
 }  // namespace
 
-void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Callback, void* Data) {
+void TReportRun::ForEachTextSegment(std::u16string& Text, TSegmentCallback Callback, void* Data) {
   // Locate every group first, so that a group without its end fails before Text changes.
   std::vector<std::pair<size_t, size_t>> Groups;
   size_t FaultAt = npos;
@@ -300,7 +302,7 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
     size_t W = 0, R = 0;
     auto Stretch = [&](size_t Len) {
       if (InPlace == 1) {
-        W += CompactLineBreaks(Text.data(), W, R, Len);
+        W += ::CompactLineBreaks(Text.data(), W, R, Len);
         return;
       }
       if (W != R) std::memmove(Text.data() + W, Text.data() + R, Len * sizeof(char16_t));
@@ -357,21 +359,23 @@ void DEZIDizezu2::ForEachTextSegment(std::u16string& Text, TSegmentCallback Call
     Text.resize(W);
 }
 
-void DEZIDizezu2::RemoveLineBreaks(void*, DEZIDizezu2*, std::u16string& Stretch) {
-  Stretch.resize(CompactLineBreaks(Stretch.data(), 0, 0, Stretch.size()));
+void TReportRun::RemoveLineBreaks(void*, TReportRun*, std::u16string& Stretch) {
+  Stretch.resize(::CompactLineBreaks(Stretch.data(), 0, 0, Stretch.size()));
 }
 
-std::u16string DEZIDizezu2::FindDelimited(std::u16string_view Pattern, std::u16string& Text,
-                                          bool Delete, int& Pos, char16_t Marker) {
+std::u16string TReportRun::FindDelimited(std::u16string_view Pattern, std::u16string& Text,
+                                         bool Delete, int& Pos, char16_t Marker) {
   const size_t Start = Pos <= 0 ? 0 : size_t(Pos) - 1;
   Pos = 0;
   const size_t M = Pattern.find(Marker);
   if (M == npos) return {};
   const std::u16string_view Prefix = Pattern.substr(0, M), Suffix = Pattern.substr(M + 1);
   if (Prefix.empty() || Suffix.empty() || Start >= Text.size()) return {};
-  const size_t P = FindNoCase(Text, Prefix, Start);
+  // This file's own search (above): engine::FindNoCase would hide it in a member function,
+  // as engine::CompactLineBreaks (bytes) hides this file's UTF-16 one.
+  const size_t P = ::FindNoCase(Text, Prefix, Start);
   if (P == npos) return {};
-  const size_t S = FindNoCase(Text, Suffix, P + Prefix.size());
+  const size_t S = ::FindNoCase(Text, Suffix, P + Prefix.size());
   if (S == npos) return {};
   std::u16string Content = Text.substr(P + Prefix.size(), S - P - Prefix.size());
   Pos = int(P + 1);
@@ -379,7 +383,7 @@ std::u16string DEZIDizezu2::FindDelimited(std::u16string_view Pattern, std::u16s
   return Content;
 }
 
-std::u16string DEZIDizezu2::ExtractRtfCodes(std::u16string& Content) const {
+std::u16string TReportRun::ExtractRtfCodes(std::u16string& Content) const {
   std::u16string Codes;
   if (FTxtTemplate) return Codes;
   // Step 1 as one walk: a code is removed where it starts, and what follows it moves up, so the
@@ -413,12 +417,12 @@ std::u16string DEZIDizezu2::ExtractRtfCodes(std::u16string& Content) const {
   return Codes;
 }
 
-void DEZIDizezu2::CollectTagsInPlace(std::u16string& Text, bool Extract, int CodePage) {
+void TReportRun::CollectTagsInPlace(std::u16string& Text, bool Extract, int CodePage) {
   Text.resize(CollectTagsIn(*this, Text.data(), Text.size(), Extract,
                             CodePage ? CodePage : AnsiCodePage()));
 }
 
-std::u16string DEZIDizezu2::ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract) {
+std::u16string TReportRun::ProcessTags(std::u16string_view Segment, TTagMode Mode, bool Extract) {
   if (Mode == tmCollect) {
     std::u16string Copy(Segment);
     CollectTagsInPlace(Copy, Extract);
@@ -451,7 +455,7 @@ void ForEachTag(std::u16string_view Text, TVisit&& Visit) {
 
 }  // namespace
 
-void DEZIDizezu2::ProcessTagsInto(std::u16string_view Segment, std::u16string& Out) {
+void TReportRun::ProcessTagsInto(std::u16string_view Segment, std::u16string& Out) {
   if (!FEvaluateTagStep) throw std::logic_error("ProcessTags: no tag evaluator is wired");
   const bool Own = OwnEvaluateSteps();
   if (Own && FSegmentPlans)
@@ -480,7 +484,7 @@ void DEZIDizezu2::ProcessTagsInto(std::u16string_view Segment, std::u16string& O
   }
 }
 
-void DEZIDizezu2::AppendTagValue(std::u16string_view Value, std::u16string& Out) const {
+void TReportRun::AppendTagValue(std::u16string_view Value, std::u16string& Out) const {
   // Printable ASCII is written as it is either way; only other text needs escaping.
   const bool Plain = FTxtTemplate || std::all_of(Value.begin(), Value.end(), [](char16_t C) {
                        return C < 128 && (C >= 0x20 || C == u'\t' || C == u'\n' || C == u'\r');
@@ -491,7 +495,7 @@ void DEZIDizezu2::AppendTagValue(std::u16string_view Value, std::u16string& Out)
     Out += EncodeRtfText(Value);
 }
 
-void DEZIDizezu2::PlanSegment(std::u16string_view Segment, TSegmentPlan& Plan) const {
+void TReportRun::PlanSegment(std::u16string_view Segment, TSegmentPlan& Plan) const {
   Plan = TSegmentPlan();
   // The conditions step would rewrite an inline-if before the tags are read.
   if (!FValueTags || engine::FindNoCase(Segment, u"\\\\iif") != npos) return;
@@ -521,8 +525,8 @@ void DEZIDizezu2::PlanSegment(std::u16string_view Segment, TSegmentPlan& Plan) c
   Plan.Ready = Complete;
 }
 
-void DEZIDizezu2::ProcessPlannedInto(const TSegmentPlan& Plan, std::u16string_view Segment,
-                                     std::u16string& Out) {
+void TReportRun::ProcessPlannedInto(const TSegmentPlan& Plan, std::u16string_view Segment,
+                                    std::u16string& Out) {
   std::u16string Value;
   for (const TSegmentPlan::TPiece& Piece : Plan.Pieces) {
     Out.append(Segment.substr(Piece.TextBegin, Piece.TextEnd - Piece.TextBegin));
@@ -533,14 +537,14 @@ void DEZIDizezu2::ProcessPlannedInto(const TSegmentPlan& Plan, std::u16string_vi
   Out.append(Segment.substr(Plan.TailBegin));
 }
 
-void DEZIDizezu2::ProcessPlainBlockInto(std::u16string_view Text, std::u16string& Out) {
+void TReportRun::ProcessPlainBlockInto(std::u16string_view Text, std::u16string& Out) {
   const TBlockLevel Level(*this);
   StartBlockPass();
   ProcessTagsInto(Text, Out);
   CheckReportSize(Out.size());
 }
 
-bool DEZIDizezu2::IsPlainBlock(std::u16string_view Text) const {
+bool TReportRun::IsPlainBlock(std::u16string_view Text) const {
   return engine::FindNoCase(Text, u"\\\\scan") == npos &&
          engine::FindNoCase(Text, u"\\\\iif") == npos;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 
 using namespace engine;
 
@@ -37,9 +37,9 @@ void ConvertNotation(std::u16string& Text, std::u16string_view Mark, std::u16str
 
 }  // namespace
 
-void DEZIDizezu2::FormatText(std::u16string_view TextToFormat, TRTFTextFormats FormatTypes,
-                             bool WholeWordOnly, std::u16string_view SeekFrom,
-                             std::u16string_view SeekTo) {
+void TReportRun::FormatText(std::u16string_view TextToFormat, TRTFTextFormats FormatTypes,
+                            bool WholeWordOnly, std::u16string_view SeekFrom,
+                            std::u16string_view SeekTo) {
   SeekInfo = TSeekInfo{};
   SeekInfo.Action = 1;
   SeekInfo.OldText = TextToFormat;
@@ -58,12 +58,12 @@ void DEZIDizezu2::FormatText(std::u16string_view TextToFormat, TRTFTextFormats F
     SeekInfo.SetFrmStart += u"\\ul ";
     SeekInfo.SetFrmStop += u"\\ul0 ";
   }
-  ForEachTextSegment(RepStr, &DEZIDizezu2::ApplySeekInfo, nullptr);
+  ForEachTextSegment(RepStr, &TReportRun::ApplySeekInfo, nullptr);
 }
 
-void DEZIDizezu2::ReplaceText(std::u16string_view OldText, std::u16string_view NewText,
-                              bool WholeWordOnly, std::u16string_view SeekFrom,
-                              std::u16string_view SeekTo) {
+void TReportRun::ReplaceText(std::u16string_view OldText, std::u16string_view NewText,
+                             bool WholeWordOnly, std::u16string_view SeekFrom,
+                             std::u16string_view SeekTo) {
   SeekInfo = TSeekInfo{};
   SeekInfo.Action = 2;
   SeekInfo.OldText = OldText;
@@ -74,10 +74,10 @@ void DEZIDizezu2::ReplaceText(std::u16string_view OldText, std::u16string_view N
   SeekInfo.WholeWord = WholeWordOnly;
   SeekInfo.SeekFrom = SeekFrom;
   SeekInfo.SeekTo = SeekTo;
-  ForEachTextSegment(RepStr, &DEZIDizezu2::ApplySeekInfo, nullptr);
+  ForEachTextSegment(RepStr, &TReportRun::ApplySeekInfo, nullptr);
 }
 
-void DEZIDizezu2::ApplySeekInfo(void*, DEZIDizezu2* Sender, std::u16string& Stretch) {
+void TReportRun::ApplySeekInfo(void*, TReportRun* Sender, std::u16string& Stretch) {
   const TSeekInfo& Seek = Sender->SeekInfo;
   if (Seek.OldText.empty() || Stretch.empty()) return;
   const std::u16string_view S = Stretch;

@@ -8,6 +8,12 @@
 #include "platform/datetime.h"
 #include "tests/report/render_fixture.h"
 
+using engine::akGrandAvg;
+using engine::akGrandCount;
+using engine::akGrandSum;
+using engine::akMax;
+using engine::akSum;
+
 namespace {
 
 class Calculations : public TRenderTest {
@@ -34,15 +40,14 @@ class Calculations : public TRenderTest {
 
   // Direct use of the totals: the datasets in place as a run has them.
   void UseDataSets(std::initializer_list<TDataSet*> Sets) {
-    std::copy(Sets.begin(), Sets.end(), Rep.DS.begin());
-    Rep.WireEvaluator();
+    std::copy(Sets.begin(), Sets.end(), Run.DS.begin());
   }
 
   // The ten aggregates of a total, as "Sum Max Min Count Avg | GrandSum ... GrandAvg".
   std::string Aggregates(const std::u16string& Name) {
     std::string Out;
     for (int Kind = akSum; Kind <= akGrandAvg; ++Kind) {
-      const double V = Rep.GetAggregate(Kind, Name);
+      const double V = Run.GetAggregate(Kind, Name);
       char Buf[32];
       std::snprintf(Buf, sizeof Buf, "%g", V);
       Out += (Kind == akGrandSum ? " | " : Kind == akSum ? "" : " ") + std::string(Buf);
@@ -193,35 +198,35 @@ TEST_F(Calculations, TotalsOfGroupsAndOfEverything) {
   auto* Lines = MakeDataSet({{u"Amount", ftFloat}}, {{5.0}, {1.0}, {3.0}, {7.0}, {9.0}}, u"Lines");
   UseDataSets({People, Lines});
   Lines->First();
-  Rep.RegisterCalcFields(1, u"Amount, Double=b.amount*2, , Ignored");
-  ASSERT_EQ(Rep.LCalcField.size(), 2u);
-  EXPECT_EQ(Rep.LCalcField[0]->Name, u"B.AMOUNT");
-  EXPECT_EQ(Rep.LCalcField[1]->Name, u"DOUBLE");
-  EXPECT_EQ(Rep.LCalcField[1]->Expression, u"B.AMOUNT*2");
+  Run.RegisterCalcFields(1, u"Amount, Double=b.amount*2, , Ignored");
+  ASSERT_EQ(Run.LCalcField.size(), 2u);
+  EXPECT_EQ(Run.LCalcField[0]->Name, u"B.AMOUNT");
+  EXPECT_EQ(Run.LCalcField[1]->Name, u"DOUBLE");
+  EXPECT_EQ(Run.LCalcField[1]->Expression, u"B.AMOUNT*2");
   // Registered and never updated: all zero, the averages too.
   EXPECT_EQ(Aggregates(u"B.Amount"), "0 0 0 0 0 | 0 0 0 0 0");
-  for (int I = 0; I < 3; ++I, Lines->Next()) Rep.UpdateCalcFields(1);
+  for (int I = 0; I < 3; ++I, Lines->Next()) Run.UpdateCalcFields(1);
   EXPECT_EQ(Aggregates(u"b.amount"), "9 5 1 3 3 | 9 5 1 3 3");
   EXPECT_EQ(Aggregates(u"DOUBLE"), "18 10 2 3 6 | 18 10 2 3 6");
 
   // Registered again (the next expansion of an inner section): a new group, the grand values
   // go on. The new group's minimum is its own even when all values are positive.
-  Rep.RegisterCalcFields(1, u"Amount");
-  EXPECT_EQ(Rep.LCalcField.size(), 2u);
+  Run.RegisterCalcFields(1, u"Amount");
+  EXPECT_EQ(Run.LCalcField.size(), 2u);
   EXPECT_EQ(Aggregates(u"B.AMOUNT"), "0 0 0 0 0 | 9 5 1 3 3");
-  for (int I = 0; I < 2; ++I, Lines->Next()) Rep.UpdateCalcFields(1);
+  for (int I = 0; I < 2; ++I, Lines->Next()) Run.UpdateCalcFields(1);
   EXPECT_EQ(Aggregates(u"B.AMOUNT"), "16 9 7 2 8 | 25 9 1 5 5");
   // Totals of other datasets are not touched by this dataset's update.
-  Rep.UpdateCalcFields(0);
+  Run.UpdateCalcFields(0);
   EXPECT_EQ(Aggregates(u"DOUBLE"), "50 18 2 5 10 | 50 18 2 5 10");
 
   // resetcalc frees them: the aggregates fail until a section registers them again.
   std::u16string Value;
-  EXPECT_TRUE(Rep.EvaluateTag(u"resetcalc", Value));
-  EXPECT_TRUE(Rep.LCalcField.empty());
-  EXPECT_EQ(Rep.cf, nullptr);
+  EXPECT_TRUE(Run.EvaluateTag(u"resetcalc", Value));
+  EXPECT_TRUE(Run.LCalcField.empty());
+  EXPECT_EQ(Run.cf, nullptr);
   try {
-    Rep.GetAggregate(akSum, u"Ignored");
+    Run.GetAggregate(akSum, u"Ignored");
     ADD_FAILURE();
   } catch (const TReportException& E) {
     EXPECT_EQ(E.Message(),
@@ -233,33 +238,33 @@ TEST_F(Calculations, NamesAcrossDataSetsAndSectionsWithoutOne) {
   UseDataSets({People});
   People->First();
   Rep.SetVariables({u"Counter=4"});
-  Rep.RegisterCalcFields(0, u"XY=1");
-  Rep.RegisterCalcFields(-1, u"XY=2, Counter, Net=A.Net");
+  Run.RegisterCalcFields(0, u"XY=1");
+  Run.RegisterCalcFields(-1, u"XY=2, Counter, Net=A.Net");
   // The same name under two datasets: two totals; the aggregate reads the last one.
-  ASSERT_EQ(Rep.LCalcField.size(), 4u);
-  Rep.UpdateCalcFields(0);
-  Rep.UpdateCalcFields(-1);
-  EXPECT_EQ(Rep.GetAggregate(akSum, u"xy"), 2);
-  EXPECT_EQ(Rep.GetAggregate(akSum, u"COUNTER"), 4);
-  EXPECT_EQ(Rep.GetAggregate(akMax, u"Net"), 7.5);
-  EXPECT_EQ(Rep.cf, Rep.LCalcField.back().get());
+  ASSERT_EQ(Run.LCalcField.size(), 4u);
+  Run.UpdateCalcFields(0);
+  Run.UpdateCalcFields(-1);
+  EXPECT_EQ(Run.GetAggregate(akSum, u"xy"), 2);
+  EXPECT_EQ(Run.GetAggregate(akSum, u"COUNTER"), 4);
+  EXPECT_EQ(Run.GetAggregate(akMax, u"Net"), 7.5);
+  EXPECT_EQ(Run.cf, Run.LCalcField.back().get());
   // In expressions.
-  EXPECT_EQ(Rep.EvaluateExpression(u"Sum[XY]*10+GrandCount[Net]"), 21);
-  EXPECT_EQ(Rep.EvaluateExpression(u"sum[counter]"), 4);
-  EXPECT_EQ(Rep.EvaluateExpression(u"Count[Net]xyz"), 1);
+  EXPECT_EQ(Run.EvaluateExpression(u"Sum[XY]*10+GrandCount[Net]"), 21);
+  EXPECT_EQ(Run.EvaluateExpression(u"sum[counter]"), 4);
+  EXPECT_EQ(Run.EvaluateExpression(u"Count[Net]xyz"), 1);
 }
 
 TEST_F(Calculations, TotalsCountUnreadableValuesAsZeroAndReportFailures) {
   UseDataSets({People});
   People->First();
-  Rep.RegisterCalcFields(0, u"Name, Code");
-  Rep.UpdateCalcFields(0);
+  Run.RegisterCalcFields(0, u"Name, Code");
+  Run.UpdateCalcFields(0);
   People->Next();
-  Rep.UpdateCalcFields(0);
+  Run.UpdateCalcFields(0);
   // A text that is no number counts 0; "7" counts 7.
-  EXPECT_EQ(Rep.GetAggregate(akGrandSum, u"A.NAME"), 0);
-  EXPECT_EQ(Rep.GetAggregate(akGrandCount, u"A.NAME"), 2);
-  EXPECT_EQ(Rep.GetAggregate(akSum, u"A.CODE"), 7);
+  EXPECT_EQ(Run.GetAggregate(akGrandSum, u"A.NAME"), 0);
+  EXPECT_EQ(Run.GetAggregate(akGrandCount, u"A.NAME"), 2);
+  EXPECT_EQ(Run.GetAggregate(akSum, u"A.CODE"), 7);
 
   const struct {
     const char16_t* Item;
@@ -271,10 +276,10 @@ TEST_F(Calculations, TotalsCountUnreadableValuesAsZeroAndReportFailures) {
       {u"R=(A.Net", u"(A.NET"},
   };
   for (const auto& C : kCases) {
-    Rep.ClearCalcFields();
-    Rep.RegisterCalcFields(0, C.Item);
+    Run.ClearCalcFields();
+    Run.RegisterCalcFields(0, C.Item);
     try {
-      Rep.UpdateCalcFields(0);
+      Run.UpdateCalcFields(0);
       ADD_FAILURE() << ToUtf8(C.Item);
     } catch (const TReportException& E) {
       EXPECT_EQ(E.Message(),
@@ -287,13 +292,13 @@ TEST_F(Calculations, TotalsCountUnreadableValuesAsZeroAndReportFailures) {
 
 TEST_F(Calculations, AggregatesEndWithTheRun) {
   UseDataSets({People});
-  Rep.RegisterCalcFields(0, u"Net");
+  Run.RegisterCalcFields(0, u"Net");
   // Registered before the run: read in it, gone after it.
   EXPECT_EQ(Render(u"\\\\=Sum[A.Net]\\\\", {People}), u"0");
-  EXPECT_TRUE(Rep.LCalcField.empty());
+  EXPECT_TRUE(Run.LCalcField.empty());
   EXPECT_EQ(RenderError<TReportException>(u"\\\\=Sum[A.Net]\\\\", {People}),
             u"Bad format of template file.\r\nCalculation error in database field \"A.Net\".");
-  EXPECT_TRUE(Rep.LCalcField.empty());
+  EXPECT_TRUE(Run.LCalcField.empty());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "kitcfg/OlvexCompGlobalCfg.h"
 #include "platform/codepage.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 #include "tests/support/files.h"
 #include "tests/support/text.h"
 
@@ -26,11 +26,12 @@ TEST(Component, TemplateKindFromFormatAndExtension) {
   };
   for (const auto& C : kCases) {
     DEZIDizezu2 Rep;
-    Rep.FTxtTemplate = !C.Txt;
+    engine::TReportRun& Run = engine::TReportRun::Of(Rep);
+    Run.FTxtTemplate = !C.Txt;
     Rep.SetTemplateFormat(C.Format);
     Rep.SetReportFile(C.File);
     Rep.DetectTemplateKind();
-    EXPECT_EQ(Rep.FTxtTemplate, C.Txt) << int(C.Format) << " " << ToUtf8(C.File);
+    EXPECT_EQ(Run.FTxtTemplate, C.Txt) << int(C.Format) << " " << ToUtf8(C.File);
   }
 }
 
@@ -39,12 +40,13 @@ TEST(Component, ReadTemplateTextDecodesWithTheAnsiPage) {
   const int Saved = AnsiCodePage();
   SetAnsiCodePage(1250);
   DEZIDizezu2 Rep;
+  engine::TReportRun& Run = engine::TReportRun::Of(Rep);
   Rep.SetReportFile(U16(Dir.Write("t.rtf", std::string("\xe8\x00\x81x", 4))));
   Rep.ReadTemplateText();
-  EXPECT_EQ(Rep.RepStr, std::u16string(u"\u010d\0\u0081x", 4));
+  EXPECT_EQ(Run.RepStr, std::u16string(u"\u010d\0\u0081x", 4));
   Rep.SetReportFile(U16(Dir.Write("empty.rtf", "")));
   Rep.ReadTemplateText();
-  EXPECT_EQ(Rep.RepStr, u"");
+  EXPECT_EQ(Run.RepStr, u"");
   SetAnsiCodePage(Saved);
 }
 
@@ -61,7 +63,8 @@ TEST(Component, UnreadableTemplateRaisesAndKeepsTheText) {
                 {u"/dev/zero", u"Not a regular file."}};
   for (const auto& C : kCases) {
     DEZIDizezu2 Rep;
-    Rep.RepStr = u"kept";
+    engine::TReportRun& Run = engine::TReportRun::Of(Rep);
+    Run.RepStr = u"kept";
     Rep.SetReportFile(C.File);
     try {
       Rep.ReadTemplateText();
@@ -72,7 +75,7 @@ TEST(Component, UnreadableTemplateRaisesAndKeepsTheText) {
       EXPECT_EQ(E.Message(), u"Cannot open file \"" + C.File +
                                  u"\".\r\nFile not exist (probably).\r\n" + C.Reason);
     }
-    EXPECT_EQ(Rep.RepStr, u"kept");
+    EXPECT_EQ(Run.RepStr, u"kept");
   }
 }
 

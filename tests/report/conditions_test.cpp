@@ -5,6 +5,9 @@
 
 #include "tests/report/render_fixture.h"
 
+using engine::ckIf;
+using engine::ckInlineIf;
+
 namespace {
 
 class Conditions : public TRenderTest {
@@ -28,10 +31,9 @@ class Conditions : public TRenderTest {
 
   // Direct evaluation with the datasets in place as a run has them.
   bool Condition(const std::u16string& Text) {
-    Rep.DS[0] = People;
-    Rep.DS[1] = Nobody;
-    Rep.WireEvaluator();
-    return Rep.EvaluateCondition(Text);
+    Run.DS[0] = People;
+    Run.DS[1] = Nobody;
+    return Run.EvaluateCondition(Text);
   }
 
   std::u16string ConditionError(const std::u16string& Text) {
@@ -127,10 +129,10 @@ TEST_F(Conditions, ComparisonsOperandsAndAtoms) {
   for (const auto& C : kCases) EXPECT_EQ(Condition(C.Condition), C.Answer) << ToUtf8(C.Condition);
 
   // The end flag after a move past the last record.
-  Rep.DS[0] = People;
-  Rep.GoLast(0);
-  Rep.GoNext(0);
-  EXPECT_TRUE(Rep.EvaluateCondition(u"A.@"));
+  Run.DS[0] = People;
+  Run.GoLast(0);
+  Run.GoNext(0);
+  EXPECT_TRUE(Run.EvaluateCondition(u"A.@"));
   // A closed dataset has no records.
   People->Close();
   EXPECT_TRUE(Condition(u"A.0"));
@@ -138,7 +140,7 @@ TEST_F(Conditions, ComparisonsOperandsAndAtoms) {
 
 TEST_F(Conditions, OperandValues) {
   Rep.SetVariables({u"City=Paris"});
-  Rep.DS[0] = People;
+  Run.DS[0] = People;
   const struct {
     const char16_t* Operand;
     const char16_t* Value;
@@ -155,17 +157,17 @@ TEST_F(Conditions, OperandValues) {
   };
   for (const auto& C : kCases) {
     std::u16string Operand = C.Operand;
-    EXPECT_EQ(Rep.ResolveOperand(Operand), C.Number) << ToUtf8(C.Operand);
+    EXPECT_EQ(Run.ResolveOperand(Operand), C.Number) << ToUtf8(C.Operand);
     EXPECT_EQ(Operand, C.Value) << ToUtf8(C.Operand);
   }
   Rep.SetConvertScientificFormat(true);
   std::u16string Big = u"1E20";
   double Number = 0;
-  EXPECT_TRUE(Rep.ResolveOperand(Big, &Number));
+  EXPECT_TRUE(Run.ResolveOperand(Big, &Number));
   EXPECT_EQ(Big, u"1 x 10\\super 20\\nosupersub ");
   EXPECT_EQ(Number, 1e20);
-  Rep.DS[1] = Nobody;
-  EXPECT_TRUE(Rep.EvaluateCondition(u"1E20 > 1E19"));
+  Run.DS[1] = Nobody;
+  EXPECT_TRUE(Run.EvaluateCondition(u"1E20 > 1E19"));
 }
 
 TEST_F(Conditions, GroupsQuotesAndJoinedParts) {
@@ -368,9 +370,9 @@ TEST_F(Conditions, FindElseTagSkipsNestedBlocks) {
        57},
       {u"abc", 0},
   };
-  for (const auto& C : kCases) EXPECT_EQ(Rep.FindElseTag(ckIf, C.Block), C.Else) << ToUtf8(C.Block);
+  for (const auto& C : kCases) EXPECT_EQ(Run.FindElseTag(ckIf, C.Block), C.Else) << ToUtf8(C.Block);
   EXPECT_EQ(
-      Rep.FindBlockEnd(ckInlineIf, 2, u"x\\\\iif(1)\\\\\\\\iif(2)\\\\\\\\endiif\\\\\\\\endiif\\\\"),
+      Run.FindBlockEnd(ckInlineIf, 2, u"x\\\\iif(1)\\\\\\\\iif(2)\\\\\\\\endiif\\\\\\\\endiif\\\\"),
       32u);
 }
 

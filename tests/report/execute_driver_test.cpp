@@ -60,9 +60,9 @@ TEST_F(Execute, DataSetsAreNamedByTheirPlaceInTheArray) {
   auto* Third = MakeDataSet({{u"N", ftString}}, {{u"third"}});
   EXPECT_EQ(Render(u"\\\\A.N\\\\ \\\\B.N\\\\ \\\\C.N\\\\", {First, nullptr, Third}),
             u"first unknown dataset third");
-  EXPECT_EQ(Rep.RecCountDS0, 1);
+  EXPECT_EQ(Run.RecCountDS0, 1);
   EXPECT_EQ(Render(u"\\\\A.N\\\\"), u"unknown dataset");
-  EXPECT_EQ(Rep.RecCountDS0, -1);
+  EXPECT_EQ(Run.RecCountDS0, -1);
 
   std::vector<TDataSet*> Many(26, First);
   EXPECT_EQ(Render(u"\\\\Z.N\\\\", Many), u"first");
@@ -76,7 +76,7 @@ TEST_F(Execute, DataSetsAreNamedByTheirPlaceInTheArray) {
     EXPECT_EQ(E.Message(), u"Too many datasets.");
   }
   EXPECT_FALSE(Read);
-  EXPECT_EQ(Rep.DS[0], nullptr);
+  EXPECT_EQ(Run.DS[0], nullptr);
 }
 
 TEST_F(Execute, PassesBeforeTheBlockLoop) {
@@ -92,7 +92,7 @@ TEST_F(Execute, PassesBeforeTheBlockLoop) {
   Rep.SetReportFile(u"never-read.TXT");
   Rep.SetDefaultCharset(0);
   EXPECT_EQ(Render(u"caf\u00e9 fcharset0\r\n"), u"caf\u00e9 fcharset0\r\n");
-  EXPECT_EQ(Rep.RepStr, u"");
+  EXPECT_EQ(Run.RepStr, u"");
 }
 
 TEST_F(Execute, ReadsTheTemplateFileWithoutTheEvent) {
@@ -143,7 +143,7 @@ TEST_F(Execute, AbortStopsTheRunBeforeAnythingIsWritten) {
   };
   EXPECT_EQ(RenderError(u"text"), u"Action aborted.");
   EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "previous");
-  EXPECT_FALSE(Rep.RepStr.size());
+  EXPECT_FALSE(Run.RepStr.size());
 }
 
 TEST_F(Execute, ProgressWindowCountsRecords) {
@@ -152,13 +152,13 @@ TEST_F(Execute, ProgressWindowCountsRecords) {
   EXPECT_EQ(Ui->Progress, (std::vector<std::u16string>{u"Creating of report...|-1", u"|-1"}));
   // The block loop's progress line, as it reads after twenty moves.
   Ui->Progress.clear();
-  Rep.RecNbr = 20;
-  Rep.RecNbrDS0 = 19;
-  Rep.RecCountDS0 = 40;
-  Rep.ProcessBlock(u"x");
+  Run.RecNbr = 20;
+  Run.RecNbrDS0 = 19;
+  Run.RecCountDS0 = 40;
+  Run.ProcessBlock(u"x");
   EXPECT_EQ(Ui->Progress, (std::vector<std::u16string>{u"Creating of report...\r\nrecord 20|48"}));
-  Rep.RecNbr = 21;
-  Rep.ProcessBlock(u"x");
+  Run.RecNbr = 21;
+  Run.ProcessBlock(u"x");
   EXPECT_EQ(Ui->Progress.size(), 1u);
   // Without the progress window the busy cursor is on and off again, also after a failure.
   Rep.SetShowProgressBar(false);
@@ -173,7 +173,7 @@ TEST_F(Execute, TemplateErrorsFreeBookmarksAndWriteNothing) {
   Dir.Write("out.txt", "previous");
   EXPECT_EQ(RenderError<TReportException>(u"\\\\getbookmark(A)\\\\\\\\next(AB)\\\\", {Data}),
             u"Bad format of template file.\r\nIncorrect dataset \"next(AB)\", (A..Z allowed)");
-  EXPECT_TRUE(Rep.DS_Bookmarks[0].empty());
+  EXPECT_TRUE(Run.DS_Bookmarks[0].empty());
   EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "previous");
   // Exceptions of event handlers pass through unchanged.
   Rep.SetOnUserCalc([](DEZIDizezu2*, std::u16string&, bool&) { throw std::runtime_error("own"); });

@@ -54,7 +54,7 @@ TEST_F(FieldTags, SplitFormatPartCutsFormatAndWidths) {
   for (const auto& C : kCases) {
     std::u16string Tag = C.Tag;
     int L = -1, R = -1;
-    EXPECT_EQ(Rep.SplitFormatPart(Tag, L, R), C.Format) << ToUtf8(C.Tag);
+    EXPECT_EQ(Run.SplitFormatPart(Tag, L, R), C.Format) << ToUtf8(C.Tag);
     EXPECT_EQ(Tag, C.Rest) << ToUtf8(C.Tag);
     EXPECT_EQ(L, C.Left) << ToUtf8(C.Tag);
     EXPECT_EQ(R, C.Right) << ToUtf8(C.Tag);

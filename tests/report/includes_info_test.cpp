@@ -57,7 +57,7 @@ TEST_F(IncludesInfo, InfoLinesReachTheApplicationBeforeTheyAreApplied) {
   TStrings Seen;
   Rep.SetOnReadInfo([&](DEZIDizezu2* Sender) {
     Seen = Sender->ExtendedInfo();
-    Sender->FExtendedInfo.push_back(u"FieldNotFoundValue=from handler");
+    Sender->ExtendedInfo().push_back(u"FieldNotFoundValue=from handler");
   });
   EXPECT_EQ(Render(u"a\\\\info(Title=Monthly sales)\\\\b\\\\info(x)\\\\c"), u"abc");
   EXPECT_EQ(Seen, (TStrings{u"Title=Monthly sales", u"x"}));

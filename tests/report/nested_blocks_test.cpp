@@ -9,6 +9,11 @@
 #include "report/block_text.h"
 #include "tests/report/render_fixture.h"
 
+using engine::ckIf;
+using engine::ckInlineIf;
+using engine::LineBreakText;
+using engine::TConditionKind;
+
 namespace {
 
 std::u16string U16Int(int N) {
@@ -17,7 +22,7 @@ std::u16string U16Int(int N) {
 
 // The blocks of Text decided one at a time, each replacing its block and the search going on
 // from where it stood, with the block routines searching the whole text every time.
-std::u16string ModelConditions(DEZIDizezu2& R, TConditionKind Kind, std::u16string Text) {
+std::u16string ModelConditions(engine::TReportRun& R, TConditionKind Kind, std::u16string Text) {
   const std::u16string Start = Kind == ckIf ? u"\\\\if" : u"\\\\iif";
   const std::u16string Else = Kind == ckIf ? u"\\\\elseif\\\\" : u"\\\\elseiif\\\\";
   const std::u16string End = Kind == ckIf ? u"\\\\endif\\\\" : u"\\\\endiif\\\\";
@@ -208,7 +213,6 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
                                u"\\\\iif(1=0)\\\\",
                                u"iif(1=1)\\\\",
                                u"endiif\\\\"};
-  Rep.WireEvaluator();
   std::mt19937 Rng(15);
   int Decided = 0;
   for (int Round = 0; Round < 12000; ++Round) {
@@ -217,10 +221,10 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
     std::u16string Text;
     const int N = 1 + int(Rng() % 40);
     for (int K = 0; K < N; ++K) Text += kPieces[Rng() % std::size(kPieces)];
-    const std::u16string Expected = Outcome([&] { return ModelConditions(Rep, Kind, Text); });
+    const std::u16string Expected = Outcome([&] { return ModelConditions(Run, Kind, Text); });
     const std::u16string Actual = Outcome([&] {
       std::u16string T = Text;
-      Rep.ProcessConditions(Kind, T);
+      Run.ProcessConditions(Kind, T);
       return T;
     });
     ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
@@ -243,7 +247,6 @@ TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
                                u"iif",
                                u"x",
                                u"\\\\scan"};
-  Rep.WireEvaluator();
   std::mt19937 Rng(18);
   int Steps = 0;
   for (int Round = 0; Round < 6000; ++Round) {
@@ -260,18 +263,18 @@ TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
       Model.erase(0, I);
       std::u16string_view Rest = Block.Rest(), ModelRest = Model;
       const std::u16string Expected = Outcome([&] {
-        const std::u16string Branch = Rep.ProcessInlineIf(ModelRest);
+        const std::u16string Branch = Run.ProcessInlineIf(ModelRest);
         return Branch + std::u16string(ModelRest);
       });
       const std::u16string Actual = Outcome([&] {
-        const std::u16string_view Branch = Rep.ProcessInlineIf(Block, Rest);
+        const std::u16string_view Branch = Run.ProcessInlineIf(Block, Rest);
         return std::u16string(Branch) + std::u16string(Rest);
       });
       ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
       if (Expected.rfind(u"error: ", 0) == 0) break;
       ++Steps;
       if (Expected.size() >= Model.size()) break;  // nothing consumed: the loop steps past it
-      Block.PutBack(Rep.ProcessInlineIf(Block, Rest = Block.Rest()), Rest);
+      Block.PutBack(Run.ProcessInlineIf(Block, Rest = Block.Rest()), Rest);
       Model = Expected;
       ASSERT_EQ(Block.Rest(), Model) << Round << ": " << ToUtf8(Text);
     }

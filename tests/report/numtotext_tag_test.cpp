@@ -30,18 +30,18 @@ TEST_F(NumToTextTag, FormatChoosesCurrencyAndLanguage) {
       {u"numtotext(NoSuchName)", u";;EN", u"??"},
   };
   for (const auto& C : kCases)
-    EXPECT_EQ(Rep.ProcessNumToTextTag(C.Tag, C.Format), C.Words)
+    EXPECT_EQ(Run.ProcessNumToTextTag(C.Tag, C.Format), C.Words)
         << ToUtf8(C.Tag) << " " << ToUtf8(C.Format);
 }
 
 TEST_F(NumToTextTag, LocaleWithADecimalComma) {
   Rep.FormatSettings.DecimalSeparator = u',';
   Rep.FormatSettings.ThousandSeparator = u'\u00A0';
-  EXPECT_EQ(Rep.ProcessNumToTextTag(u"numtotext(\"1 250,50\")", u";;EN"),
+  EXPECT_EQ(Run.ProcessNumToTextTag(u"numtotext(\"1 250,50\")", u";;EN"),
             u"One Thousand Two Hundred Fifty Fifty Cents");
-  EXPECT_EQ(Rep.ProcessNumToTextTag(u"numtotext(\"1\u00A0250,50\")", u";;EN"),
+  EXPECT_EQ(Run.ProcessNumToTextTag(u"numtotext(\"1\u00A0250,50\")", u";;EN"),
             u"One Thousand Two Hundred Fifty Fifty Cents");
-  EXPECT_EQ(Rep.ProcessNumToTextTag(u"numtotext(\"12.5\")", u";;EN"), u"?12.5?");
+  EXPECT_EQ(Run.ProcessNumToTextTag(u"numtotext(\"12.5\")", u";;EN"), u"?12.5?");
 }
 
 TEST_F(NumToTextTag, TagsInReports) {

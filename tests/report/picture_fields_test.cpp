@@ -49,7 +49,7 @@ TEST_F(PictureFields, BlobTypeHeaderConfigurationAndVariablesDecide) {
     F.SetGraphicHeader(C.GraphicHeader);
     OlvexCompConfig.xDBToolCfg.BlobField_ftBlobAsMemo = C.BlobAsMemo;
     Rep.SetVariables(*C.Variable ? TStrings{C.Variable} : TStrings{});
-    EXPECT_EQ(Rep.IsPictureField(F), C.Picture) << "row " << Row;
+    EXPECT_EQ(Run.IsPictureField(F), C.Picture) << "row " << Row;
     ++Row;
   }
 }

@@ -13,8 +13,8 @@
 #include "platform/format.h"
 #include "platform/ui.h"
 #include "platform/utf.h"
-#include "report/RTFReport2.h"
 #include "report/engine_internal.h"
+#include "report/report_run.h"
 #include "tests/support/files.h"
 #include "tests/support/text.h"
 
@@ -65,6 +65,8 @@ class TRenderTest : public ::testing::Test {
 
   TTempDir Dir;
   DEZIDizezu2 Rep;
+  // The state of Rep's runs, for the tests that look inside.
+  engine::TReportRun& Run = engine::TReportRun::Of(Rep);
 
  private:
   int FSavedCodePage = 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 
 namespace {
 
@@ -45,6 +45,7 @@ class RtfEncoding : public ::testing::Test {
   void TearDown() override { SetAnsiCodePage(Saved); }
   int Saved = 1252;
   DEZIDizezu2 Rep;
+  engine::TReportRun& Run = engine::TReportRun::Of(Rep);
 };
 
 }  // namespace
@@ -66,9 +67,9 @@ TEST_F(RtfEncoding, EncodesEveryUnitFrom128AsUnicodeEscape) {
       {u"", ""},
       {u"\U0001F600", "\\u55357?\\u56832?"},
   };
-  for (const auto& C : kCases) EXPECT_EQ(Rep.EncodeRtfText(C.In), U(C.Out)) << C.Out;
-  Rep.FTxtTemplate = true;
-  EXPECT_EQ(Rep.EncodeRtfText(u"\u00e9"), u"\u00e9");
+  for (const auto& C : kCases) EXPECT_EQ(Run.EncodeRtfText(C.In), U(C.Out)) << C.Out;
+  Run.FTxtTemplate = true;
+  EXPECT_EQ(Run.EncodeRtfText(u"\u00e9"), u"\u00e9");
 }
 
 TEST_F(RtfEncoding, DecodesHexEscapesWithTheAnsiPage) {
@@ -88,11 +89,11 @@ TEST_F(RtfEncoding, DecodesHexEscapesWithTheAnsiPage) {
       {"\\'5c\\'2741", u"A"},
   };
   for (const auto& C : kCases) {
-    EXPECT_EQ(Rep.DecodeRtfHexEscapes(U(C.In)), C.Out) << C.In;
+    EXPECT_EQ(Run.DecodeRtfHexEscapes(U(C.In)), C.Out) << C.In;
     EXPECT_EQ(RefDecode(U(C.In)), C.Out) << "reference: " << C.In;
   }
-  Rep.FTxtTemplate = true;
-  EXPECT_EQ(Rep.DecodeRtfHexEscapes(u"caf\\'e9"), u"caf\\'e9");
+  Run.FTxtTemplate = true;
+  EXPECT_EQ(Run.DecodeRtfHexEscapes(u"caf\\'e9"), u"caf\\'e9");
 }
 
 TEST_F(RtfEncoding, DecodingEqualsTheRuleOnRandomText) {
@@ -103,6 +104,6 @@ TEST_F(RtfEncoding, DecodingEqualsTheRuleOnRandomText) {
   for (int Round = 0; Round < 5000; ++Round) {
     std::u16string T;
     for (int I = Len(Rng); I > 0; --I) T += U(kTokens[Pick(Rng)]);
-    ASSERT_EQ(Rep.DecodeRtfHexEscapes(T), RefDecode(T)) << Round;
+    ASSERT_EQ(Run.DecodeRtfHexEscapes(T), RefDecode(T)) << Round;
   }
 }

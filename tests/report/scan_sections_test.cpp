@@ -124,29 +124,29 @@ TEST_F(ScanSections, LineBreaksAfterTheSectionTagsAreDropped) {
 }
 
 TEST_F(ScanSections, RoutinesOnTheirOwn) {
-  Rep.FTxtTemplate = true;
+  Run.FTxtTemplate = true;
   std::u16string_view Text = u" \t\r\nrest";
-  Rep.RemoveLeadingLineBreak(Text, true);
+  Run.RemoveLeadingLineBreak(Text, true);
   EXPECT_EQ(Text, u"rest");
   Text = u" \r\nrest";
-  Rep.RemoveLeadingLineBreak(Text, false);
+  Run.RemoveLeadingLineBreak(Text, false);
   EXPECT_EQ(Text, u" \r\nrest");
   Text = u"x\r\nrest";
-  Rep.RemoveLeadingLineBreak(Text, true);
+  Run.RemoveLeadingLineBreak(Text, true);
   EXPECT_EQ(Text, u"x\r\nrest");
 
   std::u16string_view Before, After;
-  EXPECT_TRUE(Rep.SplitAtTag(u"\\\\END\\\\", u"ab\\\\end\\\\\r\ncd", Before, After));
+  EXPECT_TRUE(Run.SplitAtTag(u"\\\\END\\\\", u"ab\\\\end\\\\\r\ncd", Before, After));
   EXPECT_EQ(Before, u"ab");
   EXPECT_EQ(After, u"cd");
-  EXPECT_FALSE(Rep.SplitAtTag(u"\\\\end\\\\", u"abc", Before, After));
+  EXPECT_FALSE(Run.SplitAtTag(u"\\\\end\\\\", u"abc", Before, After));
   EXPECT_EQ(Before, u"abc");
   EXPECT_EQ(After, u"");
 
   std::u16string_view Tag =
       u"\\\\scan(b);while( A.X = 1 );skipif(B.Y);sep( , );newline;newcol;"
       u"newpar;newpage;noifempty;nofirst;minrows(3);maxrows( 4 )\\\\\r\nrest";
-  const TScanInfo I = Rep.ParseScanTag(Tag);
+  const TScanInfo I = Run.ParseScanTag(Tag);
   EXPECT_EQ(Tag, u"rest");
   EXPECT_EQ(I.DS, u"B");
   EXPECT_EQ(I.DSindex, 1);
@@ -233,8 +233,8 @@ TEST_F(ScanSections, RecordsReadOnceStillRunEveryTag) {
                    {People}),
             u"a+;b;c+;d;e+;");
   // A step that wraps the engine's own evaluation, as an embedding program may write one.
-  Rep.FEvaluateTagStep = [this](std::u16string& Content, std::u16string& Value) {
-    const bool Handled = Rep.EvaluateTag(Content, Value);
+  Run.FEvaluateTagStep = [this](std::u16string& Content, std::u16string& Value) {
+    const bool Handled = Run.EvaluateTag(Content, Value);
     Value += u'!';
     return Handled;
   };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 #include "tests/support/files.h"
 #include "tests/support/text.h"
 
@@ -29,7 +29,7 @@ TCheckResult CheckUnder(int CodePage, const std::string& Path, bool Extract) {
   } catch (const TReportException& E) {
     R.Error = E.Message();
   }
-  R.RepStrAfter = Rep.RepStr;
+  R.RepStrAfter = engine::TReportRun::Of(Rep).RepStr;
   SetAnsiCodePage(Saved);
   return R;
 }

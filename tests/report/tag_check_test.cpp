@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
 #include "tests/support/files.h"
 #include "tests/support/text.h"
 
@@ -27,6 +27,7 @@ class TagCheck : public ::testing::Test {
   int Saved = 1252;
   TTempDir Dir;
   DEZIDizezu2 Rep;
+  engine::TReportRun& Run = engine::TReportRun::Of(Rep);
   TStrings All, Suspicious;
 };
 
@@ -81,8 +82,8 @@ TEST_F(TagCheck, ListsTagsAndSuspiciousOnes) {
     Check(C.Name, C.Content, C.Extract);
     EXPECT_EQ(All, C.Tags) << C.Name << " " << C.Content;
     EXPECT_EQ(Suspicious, C.Suspicious) << C.Name << " " << C.Content;
-    EXPECT_EQ(Rep.RepStr, u"");
-    EXPECT_EQ(Rep.FTagList, &All);
+    EXPECT_EQ(Run.RepStr, u"");
+    EXPECT_EQ(Run.FTagList, &All);
   }
 }
 
@@ -91,7 +92,7 @@ TEST_F(TagCheck, AbsentListsAreLeftAlone) {
   TStrings S{u"kept"};
   Rep.ExtractCheckTags(nullptr, &S, false);
   EXPECT_EQ(S, TStrings{u"kept"});
-  EXPECT_EQ(Rep.FTagList, nullptr);
+  EXPECT_EQ(Run.FTagList, nullptr);
   TStrings A{u"old"};
   Rep.ExtractCheckTags(&A, nullptr, false);
   EXPECT_EQ(A, (TStrings{u"a{", u"b"}));
@@ -122,8 +123,8 @@ TEST_F(TagCheck, FailureStatesSayWhichListIsTouched) {
   for (const auto& C : kCases) {
     const std::string Path = C.Missing ? Dir.File(C.Name) : Dir.Write(C.Name, Bad);
     Rep.SetReportFile(U16(Path));
-    Rep.RepStr = u"before";
-    Rep.FTagList = &Other;
+    Run.RepStr = u"before";
+    Run.FTagList = &Other;
     All = {u"old"};
     Suspicious = {u"old"};
     try {
@@ -140,8 +141,8 @@ TEST_F(TagCheck, FailureStatesSayWhichListIsTouched) {
     }
     EXPECT_EQ(All, C.Tags) << C.Name;
     EXPECT_EQ(Suspicious, TStrings{u"old"}) << C.Name;
-    EXPECT_EQ(Rep.RepStr, C.RepStrAfter) << C.Name;
-    EXPECT_EQ(Rep.FTagList, C.Missing || C.Name == std::string("bad.rtf") ? &Other : &All)
+    EXPECT_EQ(Run.RepStr, C.RepStrAfter) << C.Name;
+    EXPECT_EQ(Run.FTagList, C.Missing || C.Name == std::string("bad.rtf") ? &Other : &All)
         << C.Name;
   }
 }

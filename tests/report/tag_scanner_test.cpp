@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "report/RTFReport2.h"
+#include "report/report_run.h"
+
+using engine::tmCollect;
+using engine::tmEvaluate;
 
 namespace {
 
@@ -156,11 +159,12 @@ std::u16string RandomText(std::mt19937& Rng, bool WithPictures) {
 class Scanner : public ::testing::Test {
  protected:
   DEZIDizezu2 Rep;
+  engine::TReportRun& Run = engine::TReportRun::Of(Rep);
   TStrings Tags;
   std::u16string Collect(std::u16string_view Text, bool Extract) {
     Tags.clear();
-    Rep.FTagList = &Tags;
-    return Rep.ProcessTags(Text, tmCollect, Extract);
+    Run.FTagList = &Tags;
+    return Run.ProcessTags(Text, tmCollect, Extract);
   }
 };
 
@@ -209,12 +213,12 @@ TEST_F(Scanner, ExtractionMovesCodesInFrontOfTheTag) {
   };
   for (const auto& C : kCases) {
     std::u16string Content = U(C.Content);
-    EXPECT_EQ(Rep.ExtractRtfCodes(Content), U(C.Codes)) << C.Content;
+    EXPECT_EQ(Run.ExtractRtfCodes(Content), U(C.Codes)) << C.Content;
     EXPECT_EQ(Content, U(C.Rest)) << C.Content;
   }
-  Rep.FTxtTemplate = true;
+  Run.FTxtTemplate = true;
   std::u16string Content = u"na{\\b me}";
-  EXPECT_EQ(Rep.ExtractRtfCodes(Content), u"");
+  EXPECT_EQ(Run.ExtractRtfCodes(Content), u"");
   EXPECT_EQ(Content, u"na{\\b me}");
 }
 
@@ -275,12 +279,12 @@ TEST_F(Scanner, FindDelimited) {
   for (const auto& C : kCases) {
     std::u16string Text = U(C.Text);
     int Pos = C.Start;
-    EXPECT_EQ(DEZIDizezu2::FindDelimited(U(C.Pattern), Text, false, Pos, u'X'), U(C.Content))
+    EXPECT_EQ(engine::TReportRun::FindDelimited(U(C.Pattern), Text, false, Pos, u'X'), U(C.Content))
         << C.Text;
     EXPECT_EQ(Pos, C.Pos) << C.Text;
     EXPECT_EQ(Text, U(C.Text));
     Pos = C.Start;
-    DEZIDizezu2::FindDelimited(U(C.Pattern), Text, true, Pos, u'X');
+    engine::TReportRun::FindDelimited(U(C.Pattern), Text, true, Pos, u'X');
     EXPECT_EQ(Text, U(C.AfterDelete)) << C.Text;
   }
 }
@@ -305,7 +309,7 @@ TEST_F(Scanner, RemoveLineBreaksDeletesOnlyPairs) {
   };
   for (const auto& C : kCases) {
     std::u16string S = U(C.In);
-    DEZIDizezu2::RemoveLineBreaks(nullptr, &Rep, S);
+    engine::TReportRun::RemoveLineBreaks(nullptr, &Run, S);
     EXPECT_EQ(S, U(C.Out)) << C.In;
   }
 }
@@ -314,7 +318,7 @@ namespace {
 struct TSegLog {
   std::vector<std::u16string> Seen;
 };
-void LogAndMark(void* Data, DEZIDizezu2*, std::u16string& S) {
+void LogAndMark(void* Data, engine::TReportRun*, std::u16string& S) {
   static_cast<TSegLog*>(Data)->Seen.push_back(S);
   S = u"[" + S + u"]";
 }
@@ -338,7 +342,7 @@ TEST_F(Scanner, SegmentsSkipPictureGroups) {
   for (const auto& C : kCases) {
     TSegLog Log;
     std::u16string Text = U(C.In);
-    Rep.ForEachTextSegment(Text, LogAndMark, &Log);
+    Run.ForEachTextSegment(Text, LogAndMark, &Log);
     EXPECT_EQ(Log.Seen, C.Seen) << C.In;
     EXPECT_EQ(Text, U(C.Out)) << C.In;
   }
@@ -357,7 +361,7 @@ TEST_F(Scanner, PictureGroupWithoutEndIsTemplateErrorAndChangesNothing) {
     TSegLog Log;
     std::u16string Text = U(C.In);
     try {
-      Rep.ForEachTextSegment(Text, LogAndMark, &Log);
+      Run.ForEachTextSegment(Text, LogAndMark, &Log);
       ADD_FAILURE() << "no error for " << C.In;
     } catch (const TReportException& E) {
       EXPECT_EQ(E.Message(), u"Bad format of template file.\r\nIncorrect tag \"{pict\".");
@@ -370,19 +374,19 @@ TEST_F(Scanner, PictureGroupWithoutEndIsTemplateErrorAndChangesNothing) {
 TEST_F(Scanner, GrowingStretchesAreRebuiltInOrder) {
   std::u16string Text = u"ab{\\pict 1}{\\pict 2}c";
   TSegLog Log;
-  Rep.ForEachTextSegment(
-      Text, [](void*, DEZIDizezu2*, std::u16string& S) { S += S + S + u"++"; }, &Log);
+  Run.ForEachTextSegment(
+      Text, [](void*, engine::TReportRun*, std::u16string& S) { S += S + S + u"++"; }, &Log);
   EXPECT_EQ(Text, u"ababab++{\\pict 1}++{\\pict 2}ccc++");
 }
 
 TEST_F(Scanner, EvaluateModeReplacesHandledTagsOnly) {
-  Rep.FEvaluateTagStep = [](std::u16string& Content, std::u16string& Value) {
+  Run.FEvaluateTagStep = [](std::u16string& Content, std::u16string& Value) {
     return FakeEval(Content, Value);
   };
-  EXPECT_EQ(Rep.ProcessTags(u"1\\\\n{\\b a}\\\\2\\\\x1\\\\3\\\\#\\\\4", tmEvaluate, false),
+  EXPECT_EQ(Run.ProcessTags(u"1\\\\n{\\b a}\\\\2\\\\x1\\\\3\\\\#\\\\4", tmEvaluate, false),
             u"1\\b <n{a}\\u233?>2\\\\x1\\\\3\\\\#\\\\4");
-  Rep.FProcessConditionsStep = [](std::u16string& S) { S = u"\\\\if\\\\" + S; };
-  EXPECT_EQ(Rep.ProcessTags(u"", tmEvaluate, false), u"<if\\u233?>");
+  Run.FProcessConditionsStep = [](std::u16string& S) { S = u"\\\\if\\\\" + S; };
+  EXPECT_EQ(Run.ProcessTags(u"", tmEvaluate, false), u"<if\\u233?>");
 }
 
 // Whether today's rules read this raw tag correctly and the RTF reading must agree with them:
@@ -403,7 +407,7 @@ bool AllReadCorrectlyToday(const TStrings& RawTags) {
 
 TEST_F(Scanner, ProcessTagsEqualsTheRulesOnRandomText) {
   std::mt19937 Rng(20261215);
-  Rep.FEvaluateTagStep = [](std::u16string& Content, std::u16string& Value) {
+  Run.FEvaluateTagStep = [](std::u16string& Content, std::u16string& Value) {
     return FakeEval(Content, Value);
   };
   for (int Round = 0; Round < 3000; ++Round) {
@@ -418,15 +422,15 @@ TEST_F(Scanner, ProcessTagsEqualsTheRulesOnRandomText) {
       ASSERT_EQ(Collect(Text, Extract), Expected) << Round;
       ASSERT_EQ(Tags, Want) << Round;
     }
-    ASSERT_EQ(Rep.ProcessTags(Text, tmEvaluate, false),
+    ASSERT_EQ(Run.ProcessTags(Text, tmEvaluate, false),
               RefProcessTags(Text, true, nullptr, FakeEval))
         << Round;
     std::u16string A = Text, B = Text;
     RefRemoveLineBreaks(A);
-    DEZIDizezu2::RemoveLineBreaks(nullptr, &Rep, B);
+    engine::TReportRun::RemoveLineBreaks(nullptr, &Run, B);
     ASSERT_EQ(B, A) << Round;
     std::u16string C1 = Text, C2 = Text;
-    ASSERT_EQ(Rep.ExtractRtfCodes(C2), RefExtractRtfCodes(C1)) << Round;
+    ASSERT_EQ(Run.ExtractRtfCodes(C2), RefExtractRtfCodes(C1)) << Round;
     ASSERT_EQ(C2, C1) << Round;
   }
 }
@@ -452,13 +456,14 @@ TEST_F(Scanner, SegmentWalkEqualsTheRulesOnRandomText) {
               &Ctx);
       std::u16string Got = Text;
       Tags.clear();
-      Rep.FTagList = &Tags;
+      Run.FTagList = &Tags;
       bool GotOk = true;
       try {
-        Rep.ForEachTextSegment(Got, DEZIDizezu2::RemoveLineBreaks, nullptr);
-        Rep.ForEachTextSegment(
-            Got, Extract ? DEZIDizezu2::CollectTagsExtracting : DEZIDizezu2::CollectTagsPlain,
-            nullptr);
+        Run.ForEachTextSegment(Got, engine::TReportRun::RemoveLineBreaks, nullptr);
+        Run.ForEachTextSegment(Got,
+                               Extract ? engine::TReportRun::CollectTagsExtracting
+                                       : engine::TReportRun::CollectTagsPlain,
+                               nullptr);
       } catch (const TReportException&) {
         GotOk = false;
       }

@@ -16,15 +16,15 @@ class TextPostprocess : public TRenderTest {
  protected:
   std::u16string Format(std::u16string Text, const char16_t* Word, TRTFTextFormats Formats,
                         bool Whole, const char16_t* From = u"", const char16_t* To = u"") {
-    Rep.RepStr = std::move(Text);
+    Run.RepStr = std::move(Text);
     Rep.FormatText(Word, Formats, Whole, From, To);
-    return std::exchange(Rep.RepStr, {});
+    return std::exchange(Run.RepStr, {});
   }
   std::u16string Replace(std::u16string Text, const char16_t* Old, const char16_t* New, bool Whole,
                          const char16_t* From = u"", const char16_t* To = u"") {
-    Rep.RepStr = std::move(Text);
+    Run.RepStr = std::move(Text);
     Rep.ReplaceText(Old, New, Whole, From, To);
-    return std::exchange(Rep.RepStr, {});
+    return std::exchange(Run.RepStr, {});
   }
 };
 
@@ -86,22 +86,22 @@ TEST_F(TextPostprocess, PictureGroupsAreSkippedAndEachStretchStandsAlone) {
   // SeekFrom is looked up anew in every stretch; one without it is searched whole.
   EXPECT_EQ(Replace(u"a [a{\\pict a}a [a", u"a", u"b", false, u"[", u""), u"a [b{\\pict a}a [b");
   EXPECT_EQ(Replace(u"x{\\pict a}a x", u"a", u"b", false, u"[", u""), u"x{\\pict a}b x");
-  Rep.RepStr = u"a{\\pict a";
+  Run.RepStr = u"a{\\pict a";
   try {
     Rep.ReplaceText(u"a", u"b", false);
     ADD_FAILURE() << "no error for a picture group without its end";
   } catch (const TReportException& E) {
     EXPECT_EQ(E.Message(), u"Bad format of template file.\r\nIncorrect tag \"{pict\".");
   }
-  EXPECT_EQ(Rep.RepStr, u"a{\\pict a");
+  EXPECT_EQ(Run.RepStr, u"a{\\pict a");
 }
 
 TEST_F(TextPostprocess, WorksOnTheReportDuringARunOnly) {
   // Outside a run there is no text to change.
   Rep.ReplaceText(u"a", u"b", false);
-  EXPECT_EQ(Rep.RepStr, u"");
+  EXPECT_EQ(Run.RepStr, u"");
   Rep.SetOnModifyBeforeSave([](DEZIDizezu2* R, std::u16string& Content) {
-    EXPECT_EQ(&Content, &R->RepStr);
+    EXPECT_EQ(&Content, &engine::TReportRun::Of(*R).RepStr);
     R->FormatText(u"total", kBold, false);  // a colon is no word delimiter
     R->ReplaceText(u"EUR", u"\\'80", true);
   });
