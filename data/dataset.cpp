@@ -2,12 +2,11 @@
 // its lookup by name, and the conversions of a field's value.
 #include "data/dataset.h"
 
-#include <unicode/uchar.h>
-
 #include <cmath>
 
 #include "data/value_text.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "platform/utf.h"
 
 namespace {
@@ -40,16 +39,9 @@ const struct {
 };
 
 // Field names compare without regard to case, one UTF-16 unit at a time.
-char16_t FoldUnit(char16_t C) {
-  if (C < 0x80) return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
-  if (C >= 0xD800 && C < 0xE000) return C;
-  const UChar32 U = u_toupper(C);
-  return U < 0x10000 ? char16_t(U) : C;
-}
-
 std::u16string FoldName(std::u16string_view Name) {
   std::u16string Out(Name);
-  for (char16_t& C : Out) C = FoldUnit(C);
+  for (char16_t& C : Out) C = UpperUnit(C);
   return Out;
 }
 
@@ -259,7 +251,7 @@ TField* TDataSet::FindField(std::u16string_view Name) const {
   std::u16string Long;
   std::u16string_view Folded;
   if (Name.size() <= std::size(Buf)) {
-    for (size_t I = 0; I < Name.size(); ++I) Buf[I] = FoldUnit(Name[I]);
+    for (size_t I = 0; I < Name.size(); ++I) Buf[I] = UpperUnit(Name[I]);
     Folded = std::u16string_view(Buf, Name.size());
   } else {
     Long = FoldName(Name);

@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/datetime.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/utf.h"
 
 namespace {
@@ -20,17 +22,6 @@ std::string_view TrimBlanks(std::string_view S) {
   return S;
 }
 
-bool EqualsNoCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'A' && X <= 'Z') X = char(X + 32);
-    if (Y >= 'A' && Y <= 'Z') Y = char(Y + 32);
-    if (X != Y) return false;
-  }
-  return true;
-}
-
 // Reads 1 to MaxDigits digits at S[Pos]; advances Pos.
 bool ReadDigits(std::string_view S, size_t& Pos, size_t MinDigits, size_t MaxDigits, int& V) {
   size_t Start = Pos;
@@ -38,37 +29,6 @@ bool ReadDigits(std::string_view S, size_t& Pos, size_t MinDigits, size_t MaxDig
   while (Pos < S.size() && Pos - Start < MaxDigits && S[Pos] >= '0' && S[Pos] <= '9')
     V = V * 10 + (S[Pos++] - '0');
   return Pos - Start >= MinDigits;
-}
-
-bool IsLeapYear(int Y) {
-  return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
-}
-
-int DaysInMonth(int Y, int M) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return M == 2 && IsLeapYear(Y) ? 29 : kDays[M - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t Y, unsigned M, unsigned D) {
-  Y -= M <= 2;
-  const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
-  const unsigned Yoe = unsigned(Y - Era * 400);
-  const unsigned Doy = (153 * (M > 2 ? M - 3 : M + 9) + 2) / 5 + D - 1;
-  const unsigned Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-  return Era * 146097 + int64_t(Doe) - 719468;
-}
-
-void CivilFromDays(int64_t Z, int& Y, int& M, int& D) {
-  Z += 719468;
-  const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const unsigned Doe = unsigned(Z - Era * 146097);
-  const unsigned Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-  const unsigned Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-  const unsigned Mp = (5 * Doy + 2) / 153;
-  D = int(Doy - (153 * Mp + 2) / 5 + 1);
-  M = int(Mp < 10 ? Mp + 3 : Mp - 9);
-  Y = int(int64_t(Yoe) + Era * 400 + (M <= 2));
 }
 
 constexpr int64_t kUnixEpochDay = 25569;  // 1970-01-01 as a day number from 1899-12-30
@@ -124,11 +84,11 @@ bool ParseNumberText(std::string_view S, double& V) {
 
 bool ParseBooleanText(std::string_view S, bool& V) {
   S = TrimBlanks(S);
-  if (EqualsNoCase(S, "true") || S == "1") {
+  if (EqualsAsciiNoCase(S, "true") || S == "1") {
     V = true;
     return true;
   }
-  if (EqualsNoCase(S, "false") || S == "0") {
+  if (EqualsAsciiNoCase(S, "false") || S == "0") {
     V = false;
     return true;
   }
@@ -136,7 +96,7 @@ bool ParseBooleanText(std::string_view S, bool& V) {
 }
 
 double EncodeDayNumber(int Year, int Month, int Day, int Hour, int Minute, double Second) {
-  double Date = double(DaysFromCivil(Year, unsigned(Month), unsigned(Day)) + kUnixEpochDay);
+  double Date = double(DaysFromCivil(Year, Month, Day) + kUnixEpochDay);
   double Time = (Hour * 3600.0 + Minute * 60.0 + Second) / 86400.0;
   return Date < 0 ? Date - Time : Date + Time;
 }

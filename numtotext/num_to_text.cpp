@@ -11,6 +11,7 @@
 
 #include "numtotext/NumToText.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ long double RoundHalfEven(long double X) {
   const long double R = std::nearbyintl(X);
   std::fesetround(Saved);
   return R;
-}
-
-bool EqualsAsciiNoCase(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char16_t X = A[I], Y = B[I];
-    if (X >= u'a' && X <= u'z') X = static_cast<char16_t>(X - u'a' + u'A');
-    if (Y >= u'a' && Y <= u'z') Y = static_cast<char16_t>(Y - u'a' + u'A');
-    if (X != Y) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ constexpr double kMinDateTime = -693593.0;  // 0001-01-01
 constexpr double kMaxDateTime = 2958466.0;  // 10000-01-01 (exclusive)
 constexpr int64_t kMSecsPerDay = 86400000;
 
+bool InRange(double DateTime) {
+  return !std::isnan(DateTime) && DateTime >= kMinDateTime && DateTime < kMaxDateTime;
+}
+
+}  // namespace
+
 int64_t DaysFromCivil(int64_t Y, int M, int D) {
   Y -= M <= 2;
   const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
@@ -35,12 +41,6 @@ void CivilFromDays(int64_t Z, int& Year, int& Month, int& Day) {
   Month = int(Mp < 10 ? Mp + 3 : Mp - 9);
   Year = int(Yoe + Era * 400 + (Month <= 2));
 }
-
-bool InRange(double DateTime) {
-  return !std::isnan(DateTime) && DateTime >= kMinDateTime && DateTime < kMaxDateTime;
-}
-
-}  // namespace
 
 bool IsLeapYear(int Year) {
   return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);

@@ -10,6 +10,11 @@ int DayOfWeek(double DateTime);
 bool IsLeapYear(int Year);
 int DaysInMonth(int Year, int Month);
 
+// The proleptic Gregorian calendar as day numbers from 1970-01-01 (era arithmetic, constant
+// time, any year), for the conversions of this module and of data files.
+int64_t DaysFromCivil(int64_t Year, int Month, int Day);
+void CivilFromDays(int64_t Days, int& Year, int& Month, int& Day);
+
 // Years 1..9999; false (and Value untouched) for an impossible date or time.
 bool TryEncodeDate(int Year, int Month, int Day, double& Value);
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, double& Value);

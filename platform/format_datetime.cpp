@@ -8,19 +8,9 @@
 
 #include "platform/datetime.h"
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace {
-
-char16_t Upper(char16_t C) {
-  return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
-}
-
-bool StartsWithNoCase(std::u16string_view S, size_t I, std::u16string_view What) {
-  if (S.size() - I < What.size()) return false;
-  for (size_t K = 0; K < What.size(); K++)
-    if (Upper(S[I + K]) != What[K]) return false;
-  return true;
-}
 
 void AppendNumber(std::u16string& Out, int Value, int MinDigits) {
   std::string S = std::to_string(Value);
@@ -52,8 +42,8 @@ struct TDateTimeFormatter {
         InQuote = true;
         Quote = C;
       } else if (C == u'a' || C == u'A') {
-        return StartsWithNoCase(F, I, u"AM/PM") || StartsWithNoCase(F, I, u"A/P") ||
-               StartsWithNoCase(F, I, u"AMPM");
+        return StartsWithAsciiNoCase(F, I, u"AM/PM") || StartsWithAsciiNoCase(F, I, u"A/P") ||
+               StartsWithAsciiNoCase(F, I, u"AMPM");
       } else if (C == u'h' || C == u'H') {
         return false;
       }
@@ -67,7 +57,7 @@ struct TDateTimeFormatter {
     bool Hour12 = false;
     for (size_t I = 0; I < F.size();) {
       const char16_t Starter = F[I];
-      char16_t Token = Upper(Starter);
+      char16_t Token = AsciiUpper(Starter);
       if (Token >= u'A' && Token <= u'Z') {
         if (Token == u'M' && LastToken == u'H') Token = u'N';
         LastToken = Token;
@@ -137,19 +127,19 @@ struct TDateTimeFormatter {
           }
           break;
         case u'A':
-          if (StartsWithNoCase(F, I, u"AM/PM")) {
+          if (StartsWithAsciiNoCase(F, I, u"AM/PM")) {
             Out.append(F.substr(Hour >= 12 ? I + 3 : I, 2));
             Count = 5;
-          } else if (StartsWithNoCase(F, I, u"A/P")) {
+          } else if (StartsWithAsciiNoCase(F, I, u"A/P")) {
             Out += F[Hour >= 12 ? I + 2 : I];
             Count = 3;
-          } else if (StartsWithNoCase(F, I, u"AMPM")) {
+          } else if (StartsWithAsciiNoCase(F, I, u"AMPM")) {
             Out += Hour >= 12 ? FS.TimePMString : FS.TimeAMString;
             Count = 4;
-          } else if (StartsWithNoCase(F, I, u"AAAA")) {
+          } else if (StartsWithAsciiNoCase(F, I, u"AAAA")) {
             Out += FS.LongDayNames[DayOfWeek(Value) - 1];
             Count = 4;
-          } else if (StartsWithNoCase(F, I, u"AAA")) {
+          } else if (StartsWithAsciiNoCase(F, I, u"AAA")) {
             Out += FS.ShortDayNames[DayOfWeek(Value) - 1];
             Count = 3;
           } else {

@@ -7,6 +7,7 @@
 
 #include "platform/datetime.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "platform/utf.h"
 
 namespace {
@@ -187,15 +188,9 @@ bool ScanDate(std::u16string_view S, size_t& I, double& Value, const TFormatSett
   return true;
 }
 
+// An empty designator matches nothing.
 bool MatchNoCase(std::u16string_view S, size_t I, std::u16string_view What) {
-  if (What.empty() || S.size() - I < What.size()) return false;
-  for (size_t K = 0; K < What.size(); K++) {
-    char16_t A = S[I + K], B = What[K];
-    if (A >= u'a' && A <= u'z') A = char16_t(A - 32);
-    if (B >= u'a' && B <= u'z') B = char16_t(B - 32);
-    if (A != B) return false;
-  }
-  return true;
+  return !What.empty() && StartsWithAsciiNoCase(S, I, What);
 }
 
 // 0 none, 1 AM, 2 PM; advances I past the text.

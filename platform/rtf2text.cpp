@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -146,12 +147,6 @@ bool IsLetter(char16_t C) {
 }
 bool IsDigit(char16_t C) {
   return C >= u'0' && C <= u'9';
-}
-int HexValue(char16_t C) {
-  if (IsDigit(C)) return C - u'0';
-  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
-  return -1;
 }
 
 // Words that change the text, the state or the code page (everything else formats).
@@ -299,8 +294,8 @@ class TRtfToText {
     if (!IsLetter(C)) {
       I++;
       if (C == u'\'') {
-        int Hi = I < S.size() ? HexValue(S[I]) : -1;
-        int Lo = I + 1 < S.size() ? HexValue(S[I + 1]) : -1;
+        int Hi = I < S.size() ? HexDigitValue(S[I]) : -1;
+        int Lo = I + 1 < S.size() ? HexDigitValue(S[I + 1]) : -1;
         if (Hi >= 0 && Lo >= 0) {
           I += 2;
           Byte(Hi * 16 + Lo);

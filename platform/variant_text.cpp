@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/format.h"
+#include "platform/text.h"
 #include "platform/utf.h"
 #include "platform/variant.h"
 
@@ -29,17 +30,6 @@ const char* TypeName(TVarType T) {
 EVariantError CannotConvert(const TVariant& V, const char* Target) {
   return EVariantError(std::string("Could not convert variant of type (") + TypeName(V.Type()) +
                        ") into type (" + Target + ")");
-}
-
-bool EqualsNoCase(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); I++) {
-    char16_t X = A[I], Y = B[I];
-    if (X >= u'a' && X <= u'z') X = char16_t(X - 32);
-    if (Y >= u'a' && Y <= u'z') Y = char16_t(Y - 32);
-    if (X != Y) return false;
-  }
-  return true;
 }
 
 std::u16string_view TrimBlanks(std::u16string_view S) {
@@ -90,8 +80,8 @@ bool TryVarToFloat(const TVariant& V, double& Value, const TFormatSettings& FS) 
     default: {
       if (TryStrToFloat(V.Str(), Value, FS)) return true;
       std::u16string_view S = TrimBlanks(V.Str());
-      if (EqualsNoCase(S, u"True")) return Value = -1.0, true;
-      if (EqualsNoCase(S, u"False")) return Value = 0.0, true;
+      if (EqualsAsciiNoCase(S, u"True")) return Value = -1.0, true;
+      if (EqualsAsciiNoCase(S, u"False")) return Value = 0.0, true;
       return false;
     }
   }
@@ -118,8 +108,8 @@ bool VarToBool(const TVariant& V, const TFormatSettings& FS) {
   if (V.Type() == vtBoolean) return V.Bool();
   if (V.Type() == vtString) {
     std::u16string_view S = TrimBlanks(V.Str());
-    if (EqualsNoCase(S, u"True")) return true;
-    if (EqualsNoCase(S, u"False")) return false;
+    if (EqualsAsciiNoCase(S, u"True")) return true;
+    if (EqualsAsciiNoCase(S, u"False")) return false;
   }
   double R;
   if (!TryVarToFloat(V, R, FS)) throw CannotConvert(V, "Boolean");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/text.h"
 #include "propsave/ini_text.h"
 
 namespace {
@@ -35,16 +36,16 @@ std::vector<TMaskToken> ParseMask(std::u16string_view Mask) {
         Body.remove_prefix(1);
       }
       for (size_t J = 0; J < Body.size(); ++J) {
-        char16_t Lo = IniUpperChar(Body[J]), Hi = Lo;
+        char16_t Lo = UpperUnit(Body[J]), Hi = Lo;
         if (J + 2 < Body.size() && Body[J + 1] == u'-') {
-          Hi = IniUpperChar(Body[J + 2]);
+          Hi = UpperUnit(Body[J + 2]);
           J += 2;
         }
         T.Ranges.emplace_back(Lo, Hi);
       }
       I = Close;
     } else {
-      T.Char = IniUpperChar(C);
+      T.Char = UpperUnit(C);
     }
     Tokens.push_back(std::move(T));
   }

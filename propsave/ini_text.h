@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-// Locale upper case of one UTF-16 code unit (length-preserving, ASCII fast path).
-char16_t IniUpperChar(char16_t C);
 // The lookup key of a section or value name: every code unit upper-cased.
 std::u16string IniUpperKey(std::u16string_view S);
 bool IniSameText(std::u16string_view A, std::u16string_view B);

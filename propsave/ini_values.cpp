@@ -1,13 +1,8 @@
 #include "propsave/ini_values.h"
 
-namespace {
+#include "platform/text.h"
 
-int HexDigit(char16_t C) {
-  if (C >= u'0' && C <= u'9') return C - u'0';
-  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
-  return -1;
-}
+namespace {
 
 constexpr std::u16string_view kTabCode = u"_#9_";
 
@@ -30,7 +25,7 @@ std::optional<int32_t> IniTextToInt(std::u16string_view S) {
   if (I >= S.size()) return std::nullopt;
   uint64_t V = 0;
   for (; I < S.size(); ++I) {
-    int D = Hex ? HexDigit(S[I]) : (S[I] >= u'0' && S[I] <= u'9' ? S[I] - u'0' : -1);
+    int D = Hex ? HexDigitValue(S[I]) : (S[I] >= u'0' && S[I] <= u'9' ? S[I] - u'0' : -1);
     if (D < 0) return std::nullopt;
     V = V * (Hex ? 16 : 10) + uint64_t(D);
     if (V > 0xFFFFFFFFull) return std::nullopt;

@@ -2,16 +2,15 @@
 // case-insensitive text operations the template language is defined with, and the signal of a
 // routine that a later stage of the engine fills in.
 //
-// Case-insensitive means: both sides upper-cased one UTF-16 code unit at a time (ICU, the
-// locale-independent mapping, length-preserving), with an ASCII fast path.
+// Case-insensitive means: both sides upper-cased one UTF-16 code unit at a time (UpperUnit of
+// platform/text.h: ICU, the locale-independent mapping, length-preserving).
 #pragma once
-
-#include <unicode/uchar.h>
 
 #include <string>
 #include <string_view>
 
 #include "platform/exception.h"
+#include "platform/text.h"
 #include "report/scan_text.h"
 
 namespace engine {
@@ -20,19 +19,8 @@ class TReportRun;
 
 inline constexpr size_t npos = std::u16string_view::npos;
 
-inline char16_t UpperUnit(char16_t C) {
-  if (C < 128) return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
-  if (C >= 0xD800 && C <= 0xDFFF) return C;
-  const UChar32 U = u_toupper(C);
-  return U <= 0xFFFF ? char16_t(U) : C;
-}
-
-inline char16_t LowerUnit(char16_t C) {
-  if (C < 128) return (C >= u'A' && C <= u'Z') ? char16_t(C + 32) : C;
-  if (C >= 0xD800 && C <= 0xDFFF) return C;
-  const UChar32 U = u_tolower(C);
-  return U <= 0xFFFF ? char16_t(U) : C;
-}
+using ::LowerUnit;
+using ::UpperUnit;
 
 inline std::u16string UpperCase(std::u16string_view S) {
   std::u16string R(S);

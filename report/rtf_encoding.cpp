@@ -3,25 +3,19 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/text.h"
 #include "report/report_run.h"
 
 using engine::TReportRun;
 
 namespace {
 
-int HexDigit(char16_t C) {
-  if (C >= u'0' && C <= u'9') return C - u'0';
-  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
-  return -1;
-}
-
 // The byte value of up to two characters read as a hexadecimal number; 0 when they are not one.
 int HexValue(std::u16string_view Digits) {
   if (Digits.empty()) return 0;
   int V = 0;
   for (char16_t C : Digits) {
-    const int D = HexDigit(C);
+    const int D = HexDigitValue(C);
     if (D < 0) return 0;
     V = V * 16 + D;
   }

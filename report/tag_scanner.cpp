@@ -7,7 +7,6 @@
 // (moving codes in front of a tag keeps its length), and evaluate mode builds its result by
 // appending. The results are those of the repeated searches and delete-and-insert steps the
 // rules are written in.
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstring>
@@ -58,33 +57,6 @@ namespace {
 constexpr std::u16string_view kPictStart = u"{\\pict";
 using engine::kMaxTagLength;
 constexpr size_t npos = std::u16string_view::npos;
-
-bool IsLetter(char16_t C) {
-  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
-}
-
-char16_t UpperUnit(char16_t C) {
-  if (C < 128) return (C >= u'a' && C <= u'z') ? C - 32 : C;
-  if (C >= 0xD800 && C <= 0xDFFF) return C;
-  const UChar32 U = u_toupper(C);
-  return U <= 0xFFFF ? char16_t(U) : C;
-}
-
-// First occurrence of Needle in Text at or after From, comparing upper-cased code units.
-size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, size_t From) {
-  if (Needle.empty()) return From <= Text.size() ? From : npos;
-  bool Cased = false;
-  for (char16_t C : Needle) Cased = Cased || IsLetter(C) || C >= 128;
-  if (!Cased) return Text.find(Needle, From);
-  const char16_t First = UpperUnit(Needle[0]);
-  for (size_t I = From; I + Needle.size() <= Text.size(); ++I) {
-    if (UpperUnit(Text[I]) != First) continue;
-    size_t K = 1;
-    while (K < Needle.size() && UpperUnit(Text[I + K]) == UpperUnit(Needle[K])) ++K;
-    if (K == Needle.size()) return I;
-  }
-  return npos;
-}
 
 // Index just past the closing brace of the picture group that starts at Start, or npos when
 // the text ends first.
@@ -371,11 +343,9 @@ std::u16string TReportRun::FindDelimited(std::u16string_view Pattern, std::u16st
   if (M == npos) return {};
   const std::u16string_view Prefix = Pattern.substr(0, M), Suffix = Pattern.substr(M + 1);
   if (Prefix.empty() || Suffix.empty() || Start >= Text.size()) return {};
-  // This file's own search (above): engine::FindNoCase would hide it in a member function,
-  // as engine::CompactLineBreaks (bytes) hides this file's UTF-16 one.
-  const size_t P = ::FindNoCase(Text, Prefix, Start);
+  const size_t P = engine::FindNoCase(Text, Prefix, Start);
   if (P == npos) return {};
-  const size_t S = ::FindNoCase(Text, Suffix, P + Prefix.size());
+  const size_t S = engine::FindNoCase(Text, Suffix, P + Prefix.size());
   if (S == npos) return {};
   std::u16string Content = Text.substr(P + Prefix.size(), S - P - Prefix.size());
   Pos = int(P + 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/text.h"
 #include "report/scan_text.h"
 #include "report/tag_text_shortcut.h"
 
@@ -22,13 +23,6 @@ bool IsLetter(char16_t C) {
 }
 bool IsDigit(char16_t C) {
   return C >= u'0' && C <= u'9';
-}
-
-int HexDigit(char16_t C) {
-  if (C >= u'0' && C <= u'9') return C - u'0';
-  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
-  return -1;
 }
 
 // How the language reads a character typed inside a tag: blanks a word processor substitutes
@@ -238,7 +232,7 @@ class TReader {
     const size_t End = std::min(R.size(), I + 4);
     int V = 0, Digits = 0;
     for (size_t K = I + 2; K < End; ++K) {
-      const int D = HexDigit(R[K]);
+      const int D = HexDigitValue(R[K]);
       if (D < 0) break;
       V = V * 16 + D;
       ++Digits;
