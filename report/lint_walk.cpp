@@ -660,12 +660,15 @@ class TWalker {
   void StandIns(const std::vector<std::pair<char16_t, std::u16string>>& Refs) {
     FStubs.clear();
     std::map<char16_t, std::vector<TFieldDef>> Fields;
-    for (const auto& [Letter, Field] : Refs) {
+    for (const auto& Ref : Refs) {
+      const char16_t Letter = Ref.first;
+      const std::u16string& Field = Ref.second;
       if (Field == u"0" || Field == u"@" || Field[0] == u'#') {
         Fields[Letter];
         continue;
       }
       auto& List = Fields[Letter];
+      // Named, not a structured binding: clang before 16 (the tidy run's) cannot capture one.
       if (std::none_of(List.begin(), List.end(),
                        [&](const TFieldDef& D) { return EqualsNoCase(D.Name, Field); }))
         List.push_back({Field, ftInteger});
