@@ -7,15 +7,15 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "platform/text_encoding.h"
 #include "propsave/file_mask.h"
-#include "propsave/ini_encoding.h"
 #include "propsave/mem_ini_file.h"
 #include "propsave/zlib_interface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::string_view Bytes(reinterpret_cast<const char*>(Data), Size);
   TTextEncoding Encoding = teNone;
-  std::u16string Text = DecodeSettingsText(Bytes, Encoding);
+  std::u16string Text = DecodeTextFile(Bytes, Encoding);
 
   TMemIniFile Ini(u"");
   Ini.SetText(Text);

@@ -97,7 +97,7 @@ TMemIniFile::TMemIniFile(std::u16string FileName, TTextEncoding Encoding)
   std::string Reason;
   std::optional<std::string> Bytes = ReadWholeFile(FFileName, TInputKind::Settings, &Reason);
   if (!Bytes) throw OpenError(FFileName, Reason);
-  SetText(DecodeSettingsText(*Bytes, FEncoding));
+  SetText(DecodeTextFile(*Bytes, FEncoding));
 }
 
 TIniSection* TMemIniFile::Find(std::u16string_view Section) const {
@@ -245,7 +245,7 @@ void TMemIniFile::SetLines(const std::vector<std::u16string>& Lines) {
 }
 
 void TMemIniFile::UpdateFile() {
-  if (!WriteFileAtomic(FFileName, EncodeSettingsText(GetText(), FEncoding)))
+  if (!WriteFileAtomic(FFileName, EncodeTextFile(GetText(), FEncoding)))
     throw Exception(FormatMessageS(u"Cannot write file \"%s\".", FFileName));
 }
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "propsave/ini_encoding.h"
+#include "platform/text_encoding.h"
 
 class TIniSection {
  public:

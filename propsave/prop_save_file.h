@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "platform/text_encoding.h"
 #include "platform/variant.h"
 #include "propsave/font_value.h"
-#include "propsave/ini_encoding.h"
 #include "propsave/mem_ini_file.h"
 
 class TPropSaveFile;

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 #include "platform/utf.h"
 #include "report/engine_internal.h"
 #include "report/report_run.h"
@@ -61,23 +61,6 @@ class TFrontBuffer {
   std::u16string FBuf;
   size_t FPos = 0;
 };
-
-// Text in which a byte-order mark chose the encoding, else the ANSI code page.
-std::u16string DecodeWithBom(std::string_view Bytes) {
-  const auto Byte = [&](size_t I) { return static_cast<unsigned char>(Bytes[I]); };
-  if (Bytes.size() >= 3 && Byte(0) == 0xEF && Byte(1) == 0xBB && Byte(2) == 0xBF)
-    return FromUtf8(Bytes.substr(3));
-  if (Bytes.size() >= 2 &&
-      ((Byte(0) == 0xFF && Byte(1) == 0xFE) || (Byte(0) == 0xFE && Byte(1) == 0xFF))) {
-    const bool Little = Byte(0) == 0xFF;
-    std::u16string Text;
-    Text.reserve(Bytes.size() / 2);
-    for (size_t I = 2; I + 1 < Bytes.size(); I += 2)
-      Text += Little ? char16_t(Byte(I) | Byte(I + 1) << 8) : char16_t(Byte(I) << 8 | Byte(I + 1));
-    return Text;
-  }
-  return DecodeAnsi(Bytes);
-}
 
 // The text as a list of lines (ended by CR, LF or CR LF) joined by CR LF, with CR LF after
 // the last line.
@@ -199,7 +182,7 @@ void TReportRun::InsertFiles() {
         const std::optional<std::string> Bytes = ReadWholeFile(File, TInputKind::Include, &Reason);
         if (!Bytes)
           throw Exception(FormatMessageS(kCannotOpenFile, File) + u"\r\n" + FromUtf8(Reason));
-        Included = AsLines(DecodeWithBom(*Bytes));
+        Included = AsLines(DecodeTextFile(*Bytes));
       }
       if (TextFile) Included = ProcessBlock(EncodeRtfText(Included));
       Open.push_back(Remaining);

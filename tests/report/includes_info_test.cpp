@@ -110,6 +110,9 @@ TEST_F(IncludesInfo, FilesAreReadAsLinesInTheirEncoding) {
       {"\xFE\xFF"
        "\0c\0\xE9"s,
        u"c\u00E9\r\n"},  // UTF-16, big end first
+      {"\xFF\xFE"
+       "a\0b"s,
+       u"a?\r\n"},  // half a unit at the end: U+FFFD, which page 1252 writes as "?"
   };
   for (const auto& C : kCases) {
     Dir.Write("f.txt", C.Bytes);
