@@ -56,26 +56,6 @@ TColumnStore StoreOf(TFieldType T) {
   return csText;
 }
 
-bool IsUtf8(std::string_view S) {
-  size_t I = 0, N = S.size();
-  while (I < N) {
-    unsigned char C = S[I];
-    if (C < 0x80) {
-      ++I;
-      continue;
-    }
-    size_t Len = (C >= 0xC2 && C < 0xE0)   ? 2
-                 : (C >= 0xE0 && C < 0xF0) ? 3
-                 : (C >= 0xF0 && C < 0xF5) ? 4
-                                           : 0;
-    if (Len == 0 || I + Len > N) return false;
-    for (size_t K = 1; K < Len; ++K)
-      if ((static_cast<unsigned char>(S[I + K]) & 0xC0) != 0x80) return false;
-    I += Len;
-  }
-  return true;
-}
-
 // A field reading its column at the dataset's current record.
 class TMemoryField final : public TField {
  public:
@@ -151,7 +131,7 @@ class TMemoryField final : public TField {
   }
   // Blob bytes read as text: UTF-8 when they are valid UTF-8, else the ANSI code page.
   static std::u16string BytesAsText(std::string_view B) {
-    return IsUtf8(B) ? FromUtf8(B) : DecodeAnsi(B);
+    return IsValidUtf8(B) ? FromUtf8(B) : DecodeAnsi(B);
   }
 
   const TMemoryDataSet::TColumn& FCol;

@@ -1,8 +1,9 @@
 // Windows code pages through ICU. Single-byte pages are turned into 256-entry tables once, at
 // start-up, so that the hot paths (reading a template, writing a report) are a table lookup
 // per byte; bytes a page leaves undefined decode to the C1 control of the same value, as
-// Windows does, which keeps every byte of a template round-tripping. Multi-byte pages and
-// UTF-8 go through ICU converters on each call.
+// Windows does, which keeps every byte of a template round-tripping. Multi-byte pages go
+// through ICU converters on each call; UTF-8 (65001) through the program's own codec, so
+// that it reads and writes as everywhere else.
 #include "platform/codepage.h"
 
 #include <unicode/normalizer2.h>
@@ -16,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/utf.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,8 +50,6 @@ const char* IcuName(int CodePage) {
       return "windows-949-2000";
     case 950:
       return "windows-950-2000";
-    case 65001:
-      return "UTF-8";
     default:
       break;
   }
@@ -109,9 +110,11 @@ const TSingleBytePage* FindSingleByte(int CodePage) {
   return nullptr;
 }
 
+constexpr int kUtf8 = 65001;
+
 bool IsMultiByte(int CodePage) {
   return CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950 ||
-         CodePage == 65001;
+         CodePage == kUtf8;
 }
 
 [[noreturn]] void Unsupported(int CodePage) {
@@ -119,6 +122,7 @@ bool IsMultiByte(int CodePage) {
 }
 
 std::u16string DecodeMultiByte(std::string_view Bytes, int CodePage) {
+  if (CodePage == kUtf8) return FromUtf8(Bytes);
   TConverter C(CodePage);
   if (!C.Conv) Unsupported(CodePage);
   std::u16string Out(Bytes.size() + 1, u'\0');  // never more units than bytes (plus one)
@@ -132,6 +136,7 @@ std::u16string DecodeMultiByte(std::string_view Bytes, int CodePage) {
 }
 
 std::string EncodeMultiByte(std::u16string_view Text, int CodePage) {
+  if (CodePage == kUtf8) return ToUtf8(Text, std::string_view(&kDefaultChar, 1));
   TConverter C(CodePage);
   if (!C.Conv) Unsupported(CodePage);
   UErrorCode Err = U_ZERO_ERROR;

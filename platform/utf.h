@@ -5,8 +5,9 @@
 // libjpeg, FreeType, fontconfig, zint), never on another folder of ours and never on Qt.
 // This header is the one the others build on.
 //
-// UTF-8 <-> UTF-16 for the program's edges (command line, JSON, file names). Invalid input
-// becomes U+FFFD; it never throws.
+// UTF-8 <-> UTF-16 for the program's edges (command line, JSON, file names, data) and the
+// code page 65001. Invalid input becomes U+FFFD, one for each byte that does not begin a
+// well-formed sequence; it never throws.
 #pragma once
 
 #include <string>
@@ -15,4 +16,10 @@
 std::u16string FromUtf8(std::string_view S);
 // FromUtf8(S) appended to Out.
 void AppendUtf8(std::u16string& Out, std::string_view S);
+// Whether S is well-formed UTF-8: FromUtf8 reads it without a replacement.
+bool IsValidUtf8(std::string_view S);
+// An unpaired surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view S);
+// An unpaired surrogate becomes Replacement (at most three bytes), as a code page writes its
+// default character.
+std::string ToUtf8(std::u16string_view S, std::string_view Replacement);

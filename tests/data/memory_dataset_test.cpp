@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/dataset.h"
+#include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/utf.h"
 
@@ -216,6 +217,32 @@ TEST(MemoryDataSet, BlobsKeepTheirBytes) {
   EXPECT_EQ(DS.Fields(0).BlobType(), ftGraphic);
   EXPECT_EQ(DS.Fields(1).AsString(), u"line 1\r\nline 2");
   EXPECT_THROW(DS.Post(), EDataSetError);  // a record without values
+}
+
+// Blob bytes read as text are UTF-8 only when well-formed; anything else is the ANSI page's,
+// byte for byte, rather than replacement characters.
+TEST(MemoryDataSet, BlobTextIsUtf8OnlyWhenWellFormed) {
+  const int Saved = AnsiCodePage();
+  SetAnsiCodePage(1252);
+  const struct {
+    const char* Bytes;
+    std::u16string Text;
+  } kCases[] = {
+      {"caf\xc3\xa9", u"caf\u00E9"},
+      {"caf\xe9", u"caf\u00E9"},
+      {"\xe2\x82", u"\u00E2\u201A"},                      // truncated
+      {"\xed\xa0\x80", u"\u00ED\u00A0\u20AC"},            // an encoded surrogate
+      {"\xe0\x80\x80", u"\u00E0\u20AC\u20AC"},            // overlong
+      {"\xf4\x90\x80\x80", u"\u00F4\u0090\u20AC\u20AC"},  // beyond U+10FFFF
+  };
+  for (const auto& C : kCases) {
+    TMemoryDataSet DS({{u"Notes", ftBlob}});
+    DS.AddBytes(C.Bytes);
+    DS.Post();
+    DS.Open();
+    EXPECT_EQ(DS.Fields(0).AsString(), C.Text) << C.Bytes;
+  }
+  SetAnsiCodePage(Saved);
 }
 
 TEST(MemoryDataSet, DisplayTextAppliesTheFieldFormats) {

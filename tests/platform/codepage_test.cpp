@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/utf.h"
+
 namespace {
 
 std::string AllBytes() {
@@ -93,6 +95,18 @@ TEST(CodePage, MultiBytePagesRoundTrip) {
     EXPECT_EQ(EncodeCodePage(C.Text, C.Cp), C.Bytes) << C.Cp;
     EXPECT_EQ(DecodeCodePage(C.Bytes, C.Cp), C.Text) << C.Cp;
   }
+}
+
+// UTF-8 as a code page reads and writes as the program's edges do, but for what a page lacks:
+// an unpaired surrogate is no character, and gets the page's default one.
+TEST(CodePage, Utf8PageIsTheProgramsCodec) {
+  for (const char* Bytes :
+       {"caf\xc3\xa9 \xf0\x9f\x98\x80", "a\xe2\x82z", "\xff\xc0\x80", "\xf0\x9f\x98"})
+    EXPECT_EQ(DecodeCodePage(Bytes, 65001), FromUtf8(Bytes)) << Bytes;
+  EXPECT_EQ(DecodeCodePage("a\xe2\x82z", 65001), u"a\uFFFD\uFFFDz");
+  const std::u16string Text = u"\u010D\U0001F600 \xD800|\xDC00";
+  EXPECT_EQ(EncodeCodePage(Text, 65001), "\xc4\x8d\xf0\x9f\x98\x80 ?|?");
+  EXPECT_EQ(EncodeCodePage(Text, 1252), "?? ?|?");
 }
 
 TEST(CodePage, LocaleNamesMapToWindowsPages) {
