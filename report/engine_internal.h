@@ -119,6 +119,12 @@ void ForEachOptionItem(std::u16string_view Text, F&& Visit) {
 // given decimal separator and no thousands separator.
 std::u16string FixedText(double Value, char16_t DecimalSeparator);
 
+// A number as templates write it, spelled for the locale's number reading: "." and "," both
+// stand for the decimal separator; when both occur, the first of them is taken as a thousands
+// separator (the locale's), which no number reading accepts.
+std::u16string NormalizeDecimalSeparator(std::u16string_view Text, char16_t DecimalSeparator,
+                                         char16_t ThousandSeparator);
+
 // Replaces every occurrence of Old (not empty) by New, left to right, in one pass.
 std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
                           std::u16string_view New, bool IgnoreCase);

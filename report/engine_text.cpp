@@ -16,6 +16,21 @@ std::u16string FixedText(double Value, char16_t DecimalSeparator) {
   return Text;
 }
 
+std::u16string NormalizeDecimalSeparator(std::u16string_view Text, char16_t DecimalSeparator,
+                                         char16_t ThousandSeparator) {
+  const size_t Dot = Text.find(u'.'), Comma = Text.find(u',');
+  const bool Both = Dot != npos && Comma != npos;
+  const char16_t Thousands = Dot < Comma ? u'.' : u',';
+  std::u16string Out(Text);
+  for (char16_t& C : Out) {
+    if (Both && C == Thousands)
+      C = ThousandSeparator;
+    else if (C == u'.' || C == u',')
+      C = DecimalSeparator;
+  }
+  return Out;
+}
+
 std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
                           std::u16string_view New, bool IgnoreCase) {
   std::u16string Out;

@@ -51,22 +51,6 @@ void ConnectLastPictureFileName() {
   (void)Connected;
 }
 
-// "." and "," both stand for the locale's decimal separator; when both occur, the first of
-// them is taken as a thousands separator, which no number conversion accepts.
-std::u16string NormalizeDecimalSeparator(std::u16string_view Text, const TFormatSettings& FS) {
-  const size_t Dot = Text.find(u'.'), Comma = Text.find(u',');
-  char16_t Thousands = 0;
-  if (Dot != npos && Comma != npos) Thousands = Dot < Comma ? u'.' : u',';
-  std::u16string Out(Text);
-  for (char16_t& C : Out) {
-    if (Thousands != 0 && C == Thousands)
-      C = FS.ThousandSeparator;
-    else if (C == u'.' || C == u',')
-      C = FS.DecimalSeparator;
-  }
-  return Out;
-}
-
 // Whole points as twips; 0 for anything else, also for sizes no int can hold.
 int TwipsFromPoints(std::u16string_view Value) {
   int Points = 0;
@@ -88,7 +72,8 @@ int TwipsFromCentimetres(std::u16string_view Value, const TFormatSettings& FS) {
 // then counts as not given).
 bool ReadPictureItem(std::u16string_view Item, TPictureParams& P, const TFormatSettings& FS,
                      std::u16string* Problem) {
-  const std::u16string Value = NormalizeDecimalSeparator(ItemValue(Item), FS);
+  const std::u16string Value =
+      NormalizeDecimalSeparator(ItemValue(Item), FS.DecimalSeparator, FS.ThousandSeparator);
   int Number = 0;
   double Real = 0;
   auto Unreadable = [&](bool Bad, std::u16string_view What) {

@@ -343,15 +343,7 @@ bool TReportRun::TryStrToNumber(std::u16string_view Text, double& Number) const 
     const bool Letter = (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'[';
     if (Letter && C != Owner.FormatSettings.DecimalSeparator) return false;
   }
-  const size_t Dot = Text.find(u'.'), Comma = Text.find(u',');
-  char16_t Thousands = 0;
-  if (Dot != npos && Comma != npos) Thousands = Dot < Comma ? u'.' : u',';
-  std::u16string T(Text);
-  for (char16_t& C : T) {
-    if (C == Thousands)
-      C = Owner.FormatSettings.ThousandSeparator;
-    else if (C == u'.' || C == u',')
-      C = Owner.FormatSettings.DecimalSeparator;
-  }
-  return TryStrToFloat(T, Number, Owner.FormatSettings);
+  const TFormatSettings& FS = Owner.FormatSettings;
+  return TryStrToFloat(NormalizeDecimalSeparator(Text, FS.DecimalSeparator, FS.ThousandSeparator),
+                       Number, FS);
 }

@@ -81,6 +81,39 @@ TEST_F(TagEvaluator, ValueTagsAndFunctions) {
     EXPECT_EQ(Render(C.Template, {People}), C.Report) << ToUtf8(C.Template);
 }
 
+// "." and "," both read as the locale's decimal separator; with both, the first is a thousands
+// separator and the text is no number. Nothing else stands for a separator: a NUL is no
+// thousands separator even where that separator is a blank the reading trims.
+TEST_F(TagEvaluator, NumbersReadWithEitherSeparator) {
+  const struct {
+    std::u16string Text;
+    char16_t Decimal, Thousands;
+    bool Reads;
+    double Value;
+  } kCases[] = {
+      {u"1.5", u'.', u',', true, 1.5},
+      {u"1,5", u'.', u',', true, 1.5},
+      {u" -2,25 ", u',', u'\u00A0', true, -2.25},
+      {u"1.234,5", u'.', u',', false, 0},
+      {u"1,234.5", u',', u'.', false, 0},
+      {u"7", u'.', 0, true, 7},
+      {std::u16string(u"1,5\0", 4), u',', u'\u00A0', false, 0},
+      {std::u16string(u"\0"
+                      u"3",
+                      2),
+       u'.', u' ', false, 0},
+  };
+  for (const auto& C : kCases) {
+    Rep.FormatSettings.DecimalSeparator = C.Decimal;
+    Rep.FormatSettings.ThousandSeparator = C.Thousands;
+    double Number = 0;
+    EXPECT_EQ(Run.TryStrToNumber(C.Text, Number), C.Reads) << ToUtf8(C.Text);
+    if (C.Reads) {
+      EXPECT_EQ(Number, C.Value) << ToUtf8(C.Text);
+    }
+  }
+}
+
 TEST_F(TagEvaluator, FormatsApplyToVariablesThatReadAsDatesOrNumbers) {
   Rep.SetVariables({u"Date=2026-12-01", u"Stamp=2026-12-01 14:05", u"Full=2026-12-01 14:05:09",
                     u"Amount=1234.5", u"Neg=-7", u"Plus=+3.25", u"Word=abc", u"BadDay=2026-02-30",
