@@ -3,6 +3,7 @@
 #include "batch/batch.h"
 #include "data/dataset.h"
 #include "data/value_text.h"
+#include "platform/text.h"
 #include "platform/utf.h"
 
 namespace {
@@ -63,12 +64,6 @@ int QueryLetter(std::string_view LetterAndSql, std::string_view& Sql) {
                       "\" is not of the form L=SQL (L a letter A to Z).");
   Sql = LetterAndSql.substr(2);
   return L - 'A';
-}
-
-std::string Trim(std::string_view S) {
-  while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
-  while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
-  return std::string(S);
 }
 
 }  // namespace
@@ -137,8 +132,8 @@ TFilterSpec ParseFilter(std::string_view Text, int BurstLetter) {
   const size_t Eq = Condition.find('=');
   if (Eq == std::string_view::npos || Condition.find('=', Eq + 1) != std::string_view::npos)
     throw EBatchError(Quoted + Form);
-  TFieldRef Left = ParseFieldRef(Trim(Condition.substr(0, Eq)), "--filter field");
-  TFieldRef Right = ParseFieldRef(Trim(Condition.substr(Eq + 1)), "--filter field");
+  TFieldRef Left = ParseFieldRef(TrimSpacesAndTabs(Condition.substr(0, Eq)), "--filter field");
+  TFieldRef Right = ParseFieldRef(TrimSpacesAndTabs(Condition.substr(Eq + 1)), "--filter field");
   if (Left.Letter != F.Letter) std::swap(Left, Right);
   if (Left.Letter != F.Letter || Right.Letter != BurstLetter || F.Letter == BurstLetter)
     throw EBatchError(Quoted + Form);

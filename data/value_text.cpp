@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view S) {
-  while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
-  while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
-  return S;
-}
-
 // Reads 1 to MaxDigits digits at S[Pos]; advances Pos.
 bool ReadDigits(std::string_view S, size_t& Pos, size_t MinDigits, size_t MaxDigits, int& V) {
   size_t Start = Pos;
@@ -66,7 +60,7 @@ bool ParseTimePart(std::string_view S, size_t& Pos, int& H, int& N, double& Sec)
 }  // namespace
 
 bool ParseIntegerText(std::string_view S, int64_t& V) {
-  S = TrimBlanks(S);
+  S = TrimSpacesAndTabs(S);
   if (!S.empty() && S[0] == '+') S.remove_prefix(1);
   if (S.empty()) return false;
   auto [End, Ec] = std::from_chars(S.data(), S.data() + S.size(), V);
@@ -74,7 +68,7 @@ bool ParseIntegerText(std::string_view S, int64_t& V) {
 }
 
 bool ParseNumberText(std::string_view S, double& V) {
-  S = TrimBlanks(S);
+  S = TrimSpacesAndTabs(S);
   if (!S.empty() && S[0] == '+') S.remove_prefix(1);
   if (S.empty() || S[0] == '+') return false;
   // Not strtod(): it follows the process locale; data files always use ".".
@@ -83,7 +77,7 @@ bool ParseNumberText(std::string_view S, double& V) {
 }
 
 bool ParseBooleanText(std::string_view S, bool& V) {
-  S = TrimBlanks(S);
+  S = TrimSpacesAndTabs(S);
   if (EqualsAsciiNoCase(S, "true") || S == "1") {
     V = true;
     return true;
@@ -119,7 +113,7 @@ void DecodeDayNumber(double V, int& Year, int& Month, int& Day, int& Hour, int& 
 }
 
 bool ParseDateTimeText(std::string_view S, int Forms, double& V) {
-  S = TrimBlanks(S);
+  S = TrimSpacesAndTabs(S);
   size_t Pos = 0;
   int Y = 0, M = 0, D = 0, H = 0, N = 0;
   double Sec = 0;
@@ -189,7 +183,7 @@ void AddValueFromText(TMemoryDataSet& DS, TFieldType Type, std::string_view Utf8
     DS.AddBytes(Utf8);
     return;
   }
-  if (TrimBlanks(Utf8).empty()) {
+  if (TrimSpacesAndTabs(Utf8).empty()) {
     DS.AddNull();
     return;
   }

@@ -5,17 +5,9 @@
 #include <cmath>
 #include <cwctype>
 
+#include "platform/text.h"
+
 namespace {
-
-bool IsBlank(char16_t C) {
-  return C == u' ' || (C >= 9 && C <= 13);
-}
-
-std::u16string_view Trim(std::u16string_view S) {
-  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
-  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
-  return S;
-}
 
 char16_t Upper(char16_t C) {
   if (C < 128) return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
@@ -63,7 +55,7 @@ int MarginValue(int M) {
 
 int StrToIntDef(std::u16string_view S, int Default) {
   size_t i = 0;
-  while (i < S.size() && IsBlank(S[i])) ++i;
+  while (i < S.size() && IsAsciiSpace(S[i])) ++i;
   bool Negative = false;
   if (i < S.size() && (S[i] == u'+' || S[i] == u'-')) Negative = S[i++] == u'-';
   if (i == S.size()) return Default;
@@ -79,7 +71,7 @@ int StrToIntDef(std::u16string_view S, int Default) {
 }
 
 TChildPlacement ParsePlacement(std::u16string_view Text) {
-  std::u16string_view Rest = Trim(Text);
+  std::u16string_view Rest = TrimAsciiSpace(Text);
   std::u16string_view F[6];
   for (int i = 0; i < 6 && !Rest.empty(); ++i) {
     size_t Semi = Rest.find(u';');

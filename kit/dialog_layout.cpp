@@ -2,19 +2,7 @@
 
 #include <cmath>
 
-namespace {
-
-bool IsBlank(char16_t C) {
-  return C == u' ' || (C >= 9 && C <= 13);
-}
-
-std::u16string Trimmed(std::u16string_view S) {
-  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
-  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
-  return std::u16string(S);
-}
-
-}  // namespace
+#include "platform/text.h"
 
 int ScaleByDpi(int Pixels, int Dpi) {
   return int(std::nearbyint(double(Pixels) * Dpi / 96.0));
@@ -44,7 +32,7 @@ TStyledText ParseStylePrefixes(std::u16string_view S) {
     }
     S.remove_prefix(2);
   }
-  R.Text = Trimmed(S);
+  R.Text = TrimAsciiSpace(S);
   return R;
 }
 
@@ -99,7 +87,7 @@ TDialogContent ParseDialogItems(const std::vector<TVariant>& Items, int ButtonCo
     if (Item.Type() != vtString) continue;
     std::u16string_view S = Item.Str();
     if (S.substr(0, 2) == u"^C") {
-      C.Caption = Trimmed(S.substr(2));
+      C.Caption = TrimAsciiSpace(S.substr(2));
     } else if (S.size() >= 2 && S[0] == u'@' && S[1] >= u'1' && S[1] <= u'3') {
       const int Index = S[1] - u'1';
       if (Index < ButtonCount) C.ButtonCaptions[Index] = ParseStylePrefixes(S.substr(2));

@@ -12,14 +12,14 @@
 
 namespace {
 
-bool IsBlank(char16_t C) {
+// The blanks a number or a date typed by a person may stand among: the line's own white space
+// and the no-break space, which some locales group digits with.
+bool IsNumberBlank(char16_t C) {
   return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == 0xA0;
 }
 
-std::u16string_view Trim(std::u16string_view S) {
-  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
-  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
-  return S;
+std::u16string_view TrimNumberBlanks(std::u16string_view S) {
+  return TrimIf(S, IsNumberBlank);
 }
 
 bool IsDigit(char16_t C) {
@@ -33,7 +33,7 @@ EConvertError Invalid(std::u16string_view S, const char* What) {
 }  // namespace
 
 bool TryStrToFloat(std::u16string_view S, double& Value, const TFormatSettings& FS) {
-  S = Trim(S);
+  S = TrimNumberBlanks(S);
   std::string A;  // the number re-spelled in ASCII with "." for from_chars
   size_t I = 0;
   if (I < S.size() && (S[I] == u'+' || S[I] == u'-')) {
@@ -71,7 +71,7 @@ double StrToFloat(std::u16string_view S, const TFormatSettings& FS) {
 }
 
 bool TryStrToInt64(std::u16string_view S, int64_t& Value) {
-  S = Trim(S);
+  S = TrimNumberBlanks(S);
   bool Negative = false;
   size_t I = 0;
   if (I < S.size() && (S[I] == u'+' || S[I] == u'-')) Negative = S[I++] == u'-';
@@ -131,7 +131,7 @@ bool ScanNumber(std::u16string_view S, size_t& I, int& Value, int& Digits) {
 }
 
 void SkipBlanks(std::u16string_view S, size_t& I) {
-  while (I < S.size() && IsBlank(S[I])) I++;
+  while (I < S.size() && IsNumberBlank(S[I])) I++;
 }
 
 int ExpandYear(int Y, int Digits, const TFormatSettings& FS) {
@@ -275,7 +275,8 @@ bool TryStrToDateTime(std::u16string_view S, double& Value, const TFormatSetting
   if (ScanDate(S, I, D, FS)) {
     if (!AtEnd(S, I)) {
       // The date and the time need a blank between them.
-      if (I >= S.size() || !IsBlank(S[I]) || !ScanTime(S, I, T, FS) || !AtEnd(S, I)) return false;
+      if (I >= S.size() || !IsNumberBlank(S[I]) || !ScanTime(S, I, T, FS) || !AtEnd(S, I))
+        return false;
     }
     Value = D < 0 ? D - T : D + T;
     return true;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/shell_process.h"
+#include "platform/text.h"
 #include "platform/utf.h"
 
 namespace {
@@ -34,23 +35,6 @@ TSavedLpdest& SavedLpdest() {
   return S;
 }
 
-bool SameName(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); I++) {
-    char X = A[I], Y = B[I];
-    if (X >= 'a' && X <= 'z') X = char(X - 32);
-    if (Y >= 'a' && Y <= 'z') Y = char(Y - 32);
-    if (X != Y) return false;
-  }
-  return true;
-}
-
-std::string Trimmed(const std::string& S) {
-  size_t B = S.find_first_not_of(" \t\r\n");
-  if (B == std::string::npos) return "";
-  return S.substr(B, S.find_last_not_of(" \t\r\n") - B + 1);
-}
-
 std::string SystemDefaultPrinter() {
   for (const char* Var : {"LPDEST", "PRINTER"}) {
     const char* V = std::getenv(Var);
@@ -61,7 +45,8 @@ std::string SystemDefaultPrinter() {
   // "system default destination: NAME" (or "no system default destination")
   size_t Colon = R.Output.find(':');
   if (Colon == std::string::npos) return "";
-  return Trimmed(R.Output.substr(Colon + 1, R.Output.find('\n') - Colon - 1));
+  return std::string(TrimAsciiSpace(
+      std::string_view(R.Output).substr(Colon + 1, R.Output.find('\n') - Colon - 1)));
 }
 
 // The exact spelling of the printer named Name (any case), or empty when there is none.
@@ -72,8 +57,8 @@ std::string FindPrinter(const std::string& Name) {
   while (Pos < R.Output.size()) {
     size_t End = R.Output.find('\n', Pos);
     if (End == std::string::npos) End = R.Output.size();
-    std::string Line = Trimmed(R.Output.substr(Pos, End - Pos));
-    if (SameName(Line, Name)) return Line;
+    const std::string_view Line = TrimAsciiSpace(std::string_view(R.Output).substr(Pos, End - Pos));
+    if (EqualsAsciiNoCase(Line, Name)) return std::string(Line);
     Pos = End + 1;
   }
   return "";

@@ -28,3 +28,19 @@ bool EqualsAsciiNoCase(std::string_view A, std::string_view B) {
 bool StartsWithAsciiNoCase(std::u16string_view S, size_t I, std::u16string_view What) {
   return S.size() - I >= What.size() && EqualsAscii(S.substr(I, What.size()), What);
 }
+
+std::u16string_view TrimBlanks(std::u16string_view S) {
+  return TrimIf(S, IsBlank);
+}
+
+std::u16string_view TrimAsciiSpace(std::u16string_view S) {
+  return TrimIf(S, IsAsciiSpace);
+}
+
+std::string_view TrimAsciiSpace(std::string_view S) {
+  return TrimIf(S, [](char C) { return IsAsciiSpace(static_cast<unsigned char>(C)); });
+}
+
+std::string_view TrimSpacesAndTabs(std::string_view S) {
+  return TrimIf(S, [](char C) { return C == ' ' || C == '\t'; });
+}

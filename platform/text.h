@@ -1,7 +1,8 @@
-// The text toolkit every module shares: case rules, case-insensitive comparison and hex digits.
-// Two case rules, named for what they do: the ASCII rule (a-z only) for keywords of formats,
-// data and options, which are ASCII by definition; the Unicode rule (ICU, one UTF-16 unit at a
-// time, ASCII first) for names users write, such as fields, settings keys and tag texts.
+// The text toolkit every module shares: case rules, case-insensitive comparison, hex digits and
+// blanks. Two case rules, named for what they do: the ASCII rule (a-z only) for keywords of
+// formats, data and options, which are ASCII by definition; the Unicode rule (ICU, one UTF-16
+// unit at a time, ASCII first) for names users write, such as fields, settings keys and tag
+// texts.
 #pragma once
 
 #include <unicode/uchar.h>
@@ -40,3 +41,30 @@ inline int HexDigitValue(char16_t C) {
   if (C >= u'A' && C <= u'F') return C - u'A' + 10;
   return -1;
 }
+
+// ---- Blanks ----
+// S without the leading and trailing units for which IsTrimmed holds.
+template <typename TView, typename TPred>
+TView TrimIf(TView S, TPred IsTrimmed) {
+  while (!S.empty() && IsTrimmed(S.front())) S.remove_prefix(1);
+  while (!S.empty() && IsTrimmed(S.back())) S.remove_suffix(1);
+  return S;
+}
+
+// Three meanings of blank, each for its own texts.
+// Blank: every unit up to the space. Tag texts, template arguments and settings lines, into
+// which word processors and hand edits carry stray control characters.
+inline bool IsBlank(char16_t C) {
+  return C <= u' ';
+}
+std::u16string_view TrimBlanks(std::u16string_view S);
+// The C locale's white space (space, tab, LF, VT, FF, CR): layout texts and the output of
+// system tools, where other controls are content.
+inline bool IsAsciiSpace(char16_t C) {
+  return C == u' ' || (C >= u'\t' && C <= u'\r');
+}
+std::u16string_view TrimAsciiSpace(std::u16string_view S);
+std::string_view TrimAsciiSpace(std::string_view S);
+// Spaces and tabs only: values in data files and command-line options, where a line break or a
+// control character belongs to the value.
+std::string_view TrimSpacesAndTabs(std::string_view S);

@@ -32,10 +32,10 @@ EVariantError CannotConvert(const TVariant& V, const char* Target) {
                        ") into type (" + Target + ")");
 }
 
-std::u16string_view TrimBlanks(std::u16string_view S) {
-  while (!S.empty() && S.front() == u' ') S.remove_prefix(1);
-  while (!S.empty() && S.back() == u' ') S.remove_suffix(1);
-  return S;
+// The words True and False read from a string variant with spaces around them only, as the
+// variant rules have them; a tab or a line break makes the text no Boolean.
+std::u16string_view TrimSpaces(std::u16string_view S) {
+  return TrimIf(S, [](char16_t C) { return C == u' '; });
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ bool TryVarToFloat(const TVariant& V, double& Value, const TFormatSettings& FS) 
       return true;
     default: {
       if (TryStrToFloat(V.Str(), Value, FS)) return true;
-      std::u16string_view S = TrimBlanks(V.Str());
+      std::u16string_view S = TrimSpaces(V.Str());
       if (EqualsAsciiNoCase(S, u"True")) return Value = -1.0, true;
       if (EqualsAsciiNoCase(S, u"False")) return Value = 0.0, true;
       return false;
@@ -107,7 +107,7 @@ int64_t VarToInt64(const TVariant& V, const TFormatSettings& FS) {
 bool VarToBool(const TVariant& V, const TFormatSettings& FS) {
   if (V.Type() == vtBoolean) return V.Bool();
   if (V.Type() == vtString) {
-    std::u16string_view S = TrimBlanks(V.Str());
+    std::u16string_view S = TrimSpaces(V.Str());
     if (EqualsAsciiNoCase(S, u"True")) return true;
     if (EqualsAsciiNoCase(S, u"False")) return false;
   }

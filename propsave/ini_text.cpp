@@ -14,10 +14,3 @@ bool IniSameText(std::u16string_view A, std::u16string_view B) {
     if (A[I] != B[I] && UpperUnit(A[I]) != UpperUnit(B[I])) return false;
   return true;
 }
-
-std::u16string_view IniTrim(std::u16string_view S) {
-  size_t B = 0, E = S.size();
-  while (B < E && S[B] <= u' ') ++B;
-  while (E > B && S[E - 1] <= u' ') --E;
-  return S.substr(B, E - B);
-}

@@ -6,6 +6,7 @@
 
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/utf.h"
 #include "propsave/ini_text.h"
@@ -209,14 +210,14 @@ void TMemIniFile::AddTextLines(std::u16string_view Text, TIniSection*& Current) 
   while (Pos <= Text.size()) {
     size_t End = Text.find_first_of(u"\r\n", Pos);
     if (End == std::u16string_view::npos) End = Text.size();
-    std::u16string_view Line = IniTrim(Text.substr(Pos, End - Pos));
+    std::u16string_view Line = TrimBlanks(Text.substr(Pos, End - Pos));
     if (End < Text.size() && Text[End] == u'\r' && End + 1 < Text.size() && Text[End + 1] == u'\n')
       ++End;
     Pos = End + 1;
 
     if (Line.empty() || Line[0] == u';') continue;
     if (Line.size() >= 2 && Line.front() == u'[' && Line.back() == u']') {
-      Current = &AddSection(std::u16string(IniTrim(Line.substr(1, Line.size() - 2))));
+      Current = &AddSection(std::u16string(TrimBlanks(Line.substr(1, Line.size() - 2))));
       continue;
     }
     if (!Current) continue;
@@ -224,9 +225,9 @@ void TMemIniFile::AddTextLines(std::u16string_view Text, TIniSection*& Current) 
     if (Eq == std::u16string_view::npos) {
       Current->AppendLine(std::u16string(Line));
     } else {
-      std::u16string Stored(IniTrim(Line.substr(0, Eq)));
+      std::u16string Stored(TrimBlanks(Line.substr(0, Eq)));
       Stored.push_back(u'=');
-      Stored.append(IniTrim(Line.substr(Eq + 1)));
+      Stored.append(TrimBlanks(Line.substr(Eq + 1)));
       Current->AppendLine(std::move(Stored));
     }
   }

@@ -15,7 +15,7 @@ void TReportRun::RegisterCalcFields(int DSIndex, std::u16string_view List) {
   while (From <= List.size()) {
     size_t To = List.find(u',', From);
     if (To == npos) To = List.size();
-    std::u16string Item = UpperCase(TrimView(List.substr(From, To - From)));
+    std::u16string Item = UpperCase(TrimBlanks(List.substr(From, To - From)));
     From = To + 1;
     if (Item.empty()) break;
     std::u16string Name, Expression;

@@ -215,7 +215,7 @@ bool QuotesClosed(std::u16string_view Text) {
 bool EvaluateDecided(TReportRun& R, std::u16string_view T, bool Plain) {
   bool NoAnd = false;  // T, a tail of what was searched, holds no " and "
   while (true) {
-    const std::u16string_view C = TrimView(T);
+    const std::u16string_view C = TrimBlanks(T);
     if (StartsWithNoCase(C, u"not ")) {
       const std::u16string_view Negated = C.substr(4);
       return !R.EvaluateCondition(Negated.substr(0, FindNoCase(Negated, u"not ")));
@@ -368,7 +368,7 @@ std::u16string TReportRun::EvaluateCase(std::u16string_view TagText) {
     const size_t To = A.find(u';', From + 1);
     const std::u16string_view Piece = A.substr(From + 1, To == npos ? npos : To - From - 1);
     From = To;
-    if (TrimView(Piece).empty()) break;
+    if (TrimBlanks(Piece).empty()) break;
     const size_t Comma = Piece.find(u',');
     const std::u16string_view Value = Piece.substr(0, Comma);
     std::u16string_view Result;
@@ -376,7 +376,7 @@ std::u16string TReportRun::EvaluateCase(std::u16string_view TagText) {
       const size_t Second = Piece.find(u',', Comma + 1);
       Result = Piece.substr(Comma + 1, Second == npos ? npos : Second - Comma - 1);
     }
-    const std::u16string_view V = TrimView(Value);
+    const std::u16string_view V = TrimBlanks(Value);
     if (EqualsNoCase(V, u"#ELSE#") ||
         (!V.empty() && EvaluateCondition(std::u16string(Selector) + std::u16string(Value))))
       return EvaluateValue(*this, Result);

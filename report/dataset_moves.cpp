@@ -19,7 +19,7 @@ bool InRange(int Index) {
 int TReportRun::ReadDataSetArgument(std::u16string_view Text) const {
   std::u16string Name, Argument, Rest;
   SplitFunction(Text, Name, Argument, Rest);
-  const std::u16string Letter = UpperCase(TrimView(Argument));
+  const std::u16string Letter = UpperCase(TrimBlanks(Argument));
   if (Letter.empty()) return -1;
   if (Letter.size() != 1 || Letter[0] < u'A' || Letter[0] > u'Z')
     RaiseTemplateError(teDataset, Text);

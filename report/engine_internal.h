@@ -76,20 +76,12 @@ inline size_t FindNoCase(std::u16string_view Text, std::u16string_view Needle, s
   return npos;
 }
 
-// Blanks as the platform's Trim sees them: every code unit up to the space.
-inline bool IsBlank(char16_t C) {
-  return C <= u' ';
-}
-
-inline std::u16string_view TrimView(std::u16string_view S) {
-  size_t B = 0, E = S.size();
-  while (B < E && IsBlank(S[B])) ++B;
-  while (E > B && IsBlank(S[E - 1])) --E;
-  return S.substr(B, E - B);
-}
+// Blanks are platform/text.h's: every code unit up to the space.
+using ::IsBlank;
+using ::TrimBlanks;
 
 inline std::u16string Trim(std::u16string_view S) {
-  return std::u16string(TrimView(S));
+  return std::u16string(TrimBlanks(S));
 }
 
 // The value of a tag option item "name=value": the text between its first "=" and the next
@@ -108,7 +100,7 @@ void ForEachOptionItem(std::u16string_view Text, F&& Visit) {
   for (size_t From = 0; From <= Text.size();) {
     size_t To = Text.find(u';', From);
     if (To == std::u16string_view::npos) To = Text.size();
-    const std::u16string_view Item = TrimView(Text.substr(From, To - From));
+    const std::u16string_view Item = TrimBlanks(Text.substr(From, To - From));
     From = To + 1;
     if (Item.empty()) return;
     Visit(Item);

@@ -50,7 +50,7 @@ std::u16string ReplaceAll(std::u16string_view Text, std::u16string_view Old,
 }
 
 bool TryStrToInt(std::u16string_view Text, int& Value) {
-  const std::u16string_view T = TrimView(Text);
+  const std::u16string_view T = TrimBlanks(Text);
   size_t I = 0;
   bool Negative = false;
   if (I < T.size() && (T[I] == u'+' || T[I] == u'-')) Negative = T[I++] == u'-';

@@ -53,7 +53,7 @@ size_t FindOperator(std::u16string_view Text, const TMarks& Marks, char16_t& Ope
     if (P == npos) continue;
     const char16_t Op = TMarks::kOperators[K];
     if (Op == u'-') {
-      const std::u16string_view Left = TrimView(Text.substr(0, P));
+      const std::u16string_view Left = TrimBlanks(Text.substr(0, P));
       if (!Left.empty() && Left.back() == u'[') continue;
     }
     Operator = Op;
@@ -76,7 +76,7 @@ bool BracketArgument(std::u16string_view Text, std::u16string_view Prefix, size_
 }  // namespace
 
 double TReportRun::EvaluateExpression(std::u16string_view Text, bool Tolerant) {
-  std::u16string_view View = TrimView(Text);
+  std::u16string_view View = TrimBlanks(Text);
   if (View.empty()) return 0;
   // Text without parentheses or quotes has no group to write back: it is read where it stands.
   std::u16string T;

@@ -106,7 +106,7 @@ void TReportRun::ReadInfoBlocks() {
 
   for (const std::u16string& Line : Owner.FExtendedInfo) {
     const size_t Eq = Line.find(u'=');
-    const std::u16string_view Key = TrimView(std::u16string_view(Line).substr(0, Eq));
+    const std::u16string_view Key = TrimBlanks(std::u16string_view(Line).substr(0, Eq));
     std::u16string_view Value;
     if (Eq != npos) {
       Value = std::u16string_view(Line).substr(Eq + 1);

@@ -179,7 +179,7 @@ class TWalker {
       const size_t P = Open - 6;
       const size_t Comma = T.find_first_of(u",)", P + 7);
       if (Comma == npos || Comma - P > kMaxTagLength) continue;
-      FNames.insert(UpperCase(TrimView(T.substr(P + 7, Comma - P - 7))));
+      FNames.insert(UpperCase(TrimBlanks(T.substr(P + 7, Comma - P - 7))));
     }
     for (const std::u16string& Line : R.Owner.Variables()) FNames.insert(UpperCase(LineName(Line)));
   }
@@ -536,7 +536,7 @@ class TWalker {
         return;
       }
       const std::u16string N = Trim(Name);
-      if (!TrimView(Rest).empty() || N.empty() ||
+      if (!TrimBlanks(Rest).empty() || N.empty() ||
           std::none_of(std::begin(kScanOptions), std::end(kScanOptions),
                        [&](std::u16string_view O) { return EqualsNoCase(O, N); })) {
         Report(Tag, "section-option",
@@ -866,7 +866,7 @@ class TWalker {
     }
     size_t Count = 0;
     try {
-      for (std::u16string List = Arg; !TrimView(List).empty(); ++Count) R.NextArgument(List);
+      for (std::u16string List = Arg; !TrimBlanks(List).empty(); ++Count) R.NextArgument(List);
     } catch (const std::exception&) {
       Report(Tag, "bracket", u"The arguments' quotes do not pair up; close every \"\\\"\".");
       return;

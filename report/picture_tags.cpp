@@ -222,7 +222,7 @@ std::u16string EvaluatePictureName(TReportRun& R, int DSIndex, std::u16string_vi
   while (From <= Expression.size()) {
     size_t To = Expression.find(u'+', From);
     if (To == npos) To = Expression.size();
-    const std::u16string_view Item = TrimView(Expression.substr(From, To - From));
+    const std::u16string_view Item = TrimBlanks(Expression.substr(From, To - From));
     From = To + 1;
     if (Item.empty()) break;
     if (Item.size() >= 2 && Item.front() == u'"' && Item.back() == u'"')

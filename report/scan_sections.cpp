@@ -122,11 +122,11 @@ TScanInfo ParseScanTagContent(TReportRun& R, std::u16string_view& Text,
     }
     std::u16string Name, Argument, Rest;
     R.SplitFunction(Item, Name, Argument, Rest);
-    const std::u16string_view N = TrimView(Name);
-    if (!TrimView(Rest).empty() || N.empty()) R.RaiseTemplateError(teIncorrectTag, Content);
+    const std::u16string_view N = TrimBlanks(Name);
+    if (!TrimBlanks(Rest).empty() || N.empty()) R.RaiseTemplateError(teIncorrectTag, Content);
     size_t Option = 0;
     while (Option < std::size(kOptionNames) && !EqualsNoCase(N, kOptionNames[Option])) ++Option;
-    const std::u16string_view Arg = TrimView(Argument);
+    const std::u16string_view Arg = TrimBlanks(Argument);
     switch (Option) {
       case soWhile:
         Info.WhileCond.assign(Arg);
@@ -231,7 +231,7 @@ size_t TReportRun::ScanSectionEnd(std::u16string_view Text) const {
   const std::u16string_view Content = TakeFirstTag(After);
   if (After.size() == Text.size()) return npos;
   TScanInfo Info;
-  const std::u16string_view First = TrimView(Content.substr(0, Content.find(u';')));
+  const std::u16string_view First = TrimBlanks(Content.substr(0, Content.find(u';')));
   try {
     if (!First.empty()) Info.DSindex = ReadDataSetArgument(First);
   } catch (const std::exception&) {

@@ -222,7 +222,7 @@ void TReportRun::SplitFunction(std::u16string_view Text, std::u16string& Name,
 }
 
 std::u16string TReportRun::NextArgument(std::u16string& List, char16_t Separator) const {
-  const std::u16string_view L = TrimView(List);
+  const std::u16string_view L = TrimBlanks(List);
   std::u16string Arg, Holder;
   std::u16string_view After;
   if (!L.empty() && L[0] == u'"') {
@@ -266,7 +266,7 @@ std::u16string TReportRun::NextArgument(std::u16string& List, char16_t Separator
     Arg = Trim(L.substr(0, I));
     After = L.substr(I);
   }
-  const std::u16string_view T = TrimView(After);
+  const std::u16string_view T = TrimBlanks(After);
   if (!T.empty() && T[0] != Separator) throw Exception(std::u16string(T));
   List = T.empty() ? std::u16string() : std::u16string(T.substr(1));
   return Arg;

@@ -84,9 +84,9 @@ std::u16string StringFunctionValue(TReportRun& R, std::u16string_view TagText) {
   R.SplitFunction(TagText, Name, Argument, Rest);
   if (!Rest.empty()) throw Exception(Rest);
   std::vector<std::u16string> Args;
-  for (std::u16string List = Argument; !TrimView(List).empty();)
+  for (std::u16string List = Argument; !TrimBlanks(List).empty();)
     Args.push_back(R.NextArgument(List));
-  const std::u16string_view F = TrimView(Name);
+  const std::u16string_view F = TrimBlanks(Name);
   const bool Part = EqualsNoCase(F, u"str_part"), PartCs = EqualsNoCase(F, u"str_partcs");
   const bool Repl = EqualsNoCase(F, u"str_replace"), ReplCs = EqualsNoCase(F, u"str_replacecs");
   const bool OneArg = EqualsNoCase(F, u"str_upper") || EqualsNoCase(F, u"str_lower") ||
@@ -178,7 +178,7 @@ std::u16string SepList(TReportRun& R, std::u16string_view TagText) {
   std::u16string Out;
   bool Any = false, First = true;
   for (std::u16string_view Piece : SplitAtCommas(Argument)) {
-    const std::u16string_view Item = TrimView(Piece);
+    const std::u16string_view Item = TrimBlanks(Piece);
     if (Item.empty()) {
       if (First) {
         First = false;
@@ -199,7 +199,7 @@ std::u16string SepList(TReportRun& R, std::u16string_view TagText) {
 std::u16string FirstValue(TReportRun& R, std::u16string_view TagText) {
   const std::u16string Argument = ArgumentOf(R, TagText);
   for (std::u16string_view Piece : SplitAtCommas(Argument)) {
-    const std::u16string_view Item = TrimView(Piece);
+    const std::u16string_view Item = TrimBlanks(Piece);
     if (Item.empty()) break;
     std::u16string V = EvaluateValue(R, Item);
     if (!V.empty()) return V;
