@@ -13,6 +13,10 @@
 #include "platform/text.h"
 #include "report/scan_text.h"
 
+namespace tagtext {
+struct TTagReading;
+}
+
 namespace engine {
 
 class TReportRun;
@@ -149,9 +153,11 @@ TValueKind ReadTypedValue(std::u16string_view Text, double& Value);
 
 // How a run reads the raw text between an RTF tag's delimiters before evaluating it: Content
 // is the tag's text, Codes what is not text and stands in front of the tag (no longer than Raw
-// together). Hex escapes are bytes of CodePage. In report/tag_scanner.cpp.
+// together). Hex escapes are bytes of CodePage. Reading, when given, is Raw's
+// tagtext::ReadTagText, already made. In report/tag_scanner.cpp.
 void RepairRtfTag(const TReportRun& Rep, std::u16string_view Raw, int CodePage,
-                  std::u16string& Codes, std::u16string& Content);
+                  std::u16string& Codes, std::u16string& Content,
+                  const tagtext::TTagReading* Reading = nullptr);
 
 // Whether B[Dest, W) ends with an RTF control word that is not itself escaped: a line end
 // deleted there becomes the blank that ends the word. In report/tag_scanner.cpp.

@@ -28,10 +28,12 @@ bool IsAsciiLetter(char16_t C) {
 // The visible text of an RTF stretch: control words, groups' braces, line ends and the
 // contents of destinations ({\*...}, font and colour tables) left out; an escaped backslash,
 // brace or hex character kept as the author typed it.
-// Stops once Limit characters show (an escape counts as one).
-std::u16string VisibleRtf(std::u16string_view T, size_t Limit = npos) {
-  std::u16string Out;
-  Out.reserve(std::min(T.size(), Limit));
+// Stops once Limit characters show (an escape counts as one). Written into Out, which is only
+// grown (the text shown is never longer than T); returns it.
+std::u16string_view VisibleRtf(std::u16string_view T, size_t Limit, std::u16string& Out) {
+  if (Out.size() < T.size()) Out.resize(T.size());
+  char16_t* const O = Out.data();
+  size_t W = 0;
   int SkipDepth = 0, Depth = 0;
   size_t Shown = 0;
   for (size_t I = 0; I < T.size() && Shown < Limit;) {
@@ -61,37 +63,42 @@ std::u16string VisibleRtf(std::u16string_view T, size_t Limit = npos) {
         if (J < T.size() && T[J] == u' ') ++J;
         if (!SkipDepth &&
             (Word == u"par" || Word == u"line" || Word == u"tab" || Word == u"cell")) {
-          Out += u' ';
+          O[W++] = u' ';
           ++Shown;
         }
         I = J;
       } else if (N == u'\'' && I + 3 < T.size()) {
-        if (!SkipDepth) Out.append(T.substr(I, 4)), ++Shown;
+        if (!SkipDepth) {
+          std::copy_n(T.data() + I, 4, O + W);
+          W += 4;
+          ++Shown;
+        }
         I += 4;
       } else {
-        if (!SkipDepth) Out += N == u'~' ? u' ' : N, ++Shown;
+        if (!SkipDepth) O[W++] = N == u'~' ? u' ' : N, ++Shown;
         I += 2;
       }
     } else {
-      if (!SkipDepth) Out += C, ++Shown;
+      if (!SkipDepth) O[W++] = C, ++Shown;
       ++I;
     }
   }
-  return Out;
+  return std::u16string_view(O, W);
 }
 
-// Runs of blanks become one space (one at the start too: the parts are joined afterwards).
-std::u16string FoldBlanks(std::u16string_view T) {
-  std::u16string Out;
-  Out.reserve(T.size());
+// Appends T to Out with runs of blanks as one space (one at the start too: the parts are
+// joined afterwards).
+void AppendFolded(std::u16string_view T, std::u16string& Out) {
+  bool Blank = false;
   for (char16_t C : T) {
     if (IsBlank(C)) {
-      if (Out.empty() || Out.back() != u' ') Out += u' ';
+      if (!Blank) Out += u' ';
+      Blank = true;
     } else {
       Out += C;
+      Blank = false;
     }
   }
-  return Out;
 }
 
 }  // namespace
@@ -185,6 +192,16 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
   Column = int((long long)At - FLastLf - Widened);
 }
 
+void TLintSource::Visible(std::u16string_view S, size_t Limit, std::u16string& Out) const {
+  Out.clear();
+  if (!FRtf) return AppendFolded(S.substr(0, Limit), Out);
+  const std::u16string_view V = VisibleRtf(S, Limit, FShown);
+  // Without a backslash there is no escape to decode.
+  if (V.find(u'\\') == npos) return AppendFolded(V, Out);
+  FRep.DecodeRtfHexEscapes(V, FDecoded);
+  AppendFolded(FDecoded, Out);
+}
+
 std::u16string TLintSource::Context(size_t Start, size_t End) const {
   const std::u16string_view T = FText;
   End = std::min(End, T.size());
@@ -194,26 +211,21 @@ std::u16string TLintSource::Context(size_t Start, size_t End) const {
   const size_t Floor = Segment == FSegments.end() ? 0 : std::min(Segment->first, Start);
   const size_t Ceiling =
       Segment == FSegments.end() ? T.size() : std::max(std::min(Segment->second, T.size()), End);
-  auto Visible = [&](std::u16string_view S, size_t Limit) {
-    if (!FRtf) return FoldBlanks(S.substr(0, Limit));
-    std::u16string V = VisibleRtf(S, Limit);
-    // Without a backslash there is no escape to decode.
-    return FoldBlanks(V.find(u'\\') == npos ? V : FRep.DecodeRtfHexEscapes(V));
-  };
   // What follows is read until enough shows. What comes before is read from a stretch that
   // grows until enough shows, so that a template with many problems is not read far around
   // each; the margin leaves room for the piece of a code a cut may show.
-  std::u16string Before;
   for (size_t Reach = kContextStep;; Reach = std::min(Reach * 4, kContextReach)) {
     const size_t From = Start - Floor > Reach ? Start - Reach : Floor;
-    Before = Visible(T.substr(From, Start - From), npos);
-    if (Before.size() >= kContextSide + kContextMargin || Reach == kContextReach || From == Floor)
+    Visible(T.substr(From, Start - From), npos, FBefore);
+    if (FBefore.size() >= kContextSide + kContextMargin || Reach == kContextReach || From == Floor)
       break;
   }
-  const std::u16string Tag = Visible(T.substr(Start, End - Start), npos);
-  std::u16string After = Visible(T.substr(End, std::min(Ceiling, End + kContextReach) - End),
-                                 kContextSide + kContextMargin);
-  if (Before.size() > kContextSide) Before.erase(0, Before.size() - kContextSide);
-  if (After.size() > kContextSide) After.resize(kContextSide);
-  return Trim(Before + Tag + After);
+  Visible(T.substr(Start, End - Start), npos, FTag);
+  Visible(T.substr(End, std::min(Ceiling, End + kContextReach) - End),
+          kContextSide + kContextMargin, FAfter);
+  std::u16string_view Before = FBefore, After = FAfter;
+  if (Before.size() > kContextSide) Before.remove_prefix(Before.size() - kContextSide);
+  if (After.size() > kContextSide) After = After.substr(0, kContextSide);
+  FJoined.assign(Before).append(FTag).append(After);
+  return Trim(FJoined);
 }

@@ -35,6 +35,9 @@ class TLintSource {
     size_t Total;  // characters removed up to here (less the blanks left for control words)
     size_t Lines;  // line ends removed up to here
   };
+  // The visible text of S, blanks folded, into Out (at most Limit characters shown).
+  void Visible(std::u16string_view S, size_t Limit, std::u16string& Out) const;
+
   const engine::TReportRun& FRep;
   bool FRtf;
   std::u16string FText;
@@ -48,4 +51,6 @@ class TLintSource {
   size_t FEscapesBefore = 0, FEscapesBeforeLine = 0;
   size_t FNextLf = std::u16string::npos;  // the next line feed once looked for
   long long FLines = 0, FLastLf = -1;
+  // Context's buffers, kept from one problem to the next.
+  mutable std::u16string FShown, FDecoded, FBefore, FTag, FAfter, FJoined;
 };

@@ -272,9 +272,14 @@ class TWalker {
 
   // A text the evaluate pass reads as a tag: its codes out, escapes decoded.
   TLintTag ReadCandidate(size_t P, size_t Q, std::u16string_view Content) const {
-    std::u16string Clean(Content);
-    if (FRtf) R.ExtractRtfCodes(Clean);
-    TLintTag Tag = Classified(Trim(R.DecodeRtfHexEscapes(Clean)));
+    FClean.assign(Content);
+    if (FRtf) R.ExtractRtfCodes(FClean);
+    // Without a backslash there is no escape to decode.
+    if (FClean.find(u'\\') != npos) {
+      R.DecodeRtfHexEscapes(FClean, FDecoded);
+      FClean.swap(FDecoded);
+    }
+    TLintTag Tag = Classified(TrimBlanks(FClean));
     Tag.Start = P;
     Tag.End = Q + 2;
     return Tag;
@@ -284,9 +289,12 @@ class TWalker {
   // what a word processor did to it.
   TLintTag ReadTag(size_t P, size_t Q, std::u16string_view Raw) {
     std::u16string Content(Raw), Codes;
+    // The diagnosis and the repair share one reading of the tag.
     tagtext::TTagReading Reading;
-    const bool Damaged = FRtf && tagtext::Damaged(Raw, FCodePage, Reading);
-    if (FRtf) RepairRtfTag(R, Raw, FCodePage, Codes, Content);
+    const bool Read = FRtf && tagtext::MayNeedReading(Raw);
+    if (Read) Reading = tagtext::ReadTagText(Raw, FCodePage);
+    const bool Damaged = Read && (Reading.Kinds != 0 || !Reading.Repairable);
+    if (FRtf) RepairRtfTag(R, Raw, FCodePage, Codes, Content, Read ? &Reading : nullptr);
     TLintTag Tag = ReadCandidate(P, Q, Content);
     Tag.PassedOver = PassedOver(Content);
     if (Damaged) {
@@ -300,10 +308,11 @@ class TWalker {
   }
 
   // Classify, once per distinct text: templates repeat their tags.
-  TLintTag Classified(std::u16string Text) const {
-    const auto Known = FClassified.find(Text);
+  TLintTag Classified(std::u16string_view Text) const {
+    FKey.assign(Text);
+    const auto Known = FClassified.find(FKey);
     if (Known != FClassified.end()) return Known->second;
-    TLintTag Tag = Classify(std::move(Text));
+    TLintTag Tag = Classify(FKey);
     FClassified.emplace(Tag.Text, Tag);
     return Tag;
   }
@@ -1121,6 +1130,7 @@ class TWalker {
   int FCodePage = 0;                // of the RTF template's hex escapes
   std::set<std::u16string> FNames;  // variables and defvar names, upper case
   mutable std::unordered_map<std::u16string, TLintTag> FClassified;  // by text
+  mutable std::u16string FClean, FDecoded, FKey;                     // ReadCandidate's buffers
   size_t FTagCount = 0;
   std::map<size_t, TLintTag> FOpenTags;  // tags that later checks report on, by number
   std::vector<size_t> FIfs, FIifs;

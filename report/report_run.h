@@ -175,6 +175,8 @@ class TReportRun {
   std::u16string EncodeRtfText(std::u16string_view Text) const;
   // Every "\'hh" as the ANSI character of byte hh (removed when hh is 0 or not hex).
   std::u16string DecodeRtfHexEscapes(std::u16string_view Text) const;
+  // The same into Out (which must not be Text's storage).
+  void DecodeRtfHexEscapes(std::u16string_view Text, std::u16string& Out) const;
 
   // ---- Report generation ----
   // DEZIDizezu2::Execute and GetFieldTagValue (RTFReport2.h says what they do).

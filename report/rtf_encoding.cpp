@@ -54,13 +54,24 @@ std::u16string TReportRun::EncodeRtfText(std::u16string_view Text) const {
 }
 
 std::u16string TReportRun::DecodeRtfHexEscapes(std::u16string_view Text) const {
-  if (FTxtTemplate) return std::u16string(Text);
+  std::u16string Out;
+  DecodeRtfHexEscapes(Text, Out);
+  return Out;
+}
+
+void TReportRun::DecodeRtfHexEscapes(std::u16string_view Text, std::u16string& Out) const {
+  if (FTxtTemplate) {
+    Out.assign(Text);
+    return;
+  }
   // The rule decodes the first "\'" of the whole text again and again, so a decoded
   // character can form a new escape with its neighbours. Out never holds a "\'" pair; a decoded
   // character is put back in front of the unread input (Pending) and read like any other, which
   // gives the same result in one walk.
-  std::u16string Out;
+  Out.clear();
   Out.reserve(Text.size());
+  // A single-byte page decodes a byte by its table, without a string per escape.
+  const char16_t* const Table = SingleByteTable(AnsiCodePage());
   size_t I = 0;
   bool HasPending = false;
   char16_t Pending = 0;
@@ -84,6 +95,11 @@ std::u16string TReportRun::DecodeRtfHexEscapes(std::u16string_view Text) const {
     I += K;
     if (V > 0) {
       const char Byte = char(V);
+      if (Table) {
+        Pending = Table[static_cast<unsigned char>(Byte)];
+        HasPending = true;
+        return;
+      }
       const std::u16string Ch = DecodeAnsi(std::string_view(&Byte, 1));
       if (!Ch.empty()) {
         // A multi-unit decoding cannot arise from one byte in the supported pages.
@@ -104,5 +120,4 @@ std::u16string TReportRun::DecodeRtfHexEscapes(std::u16string_view Text) const {
       Out += C;
     }
   }
-  return Out;
 }

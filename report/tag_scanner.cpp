@@ -136,13 +136,16 @@ size_t CompactLineBreaks(char16_t* B, size_t Dest, size_t Src, size_t Len) {
 // Tags today's rules read correctly keep today's result (their codes in front, hex escapes
 // decoded); others are read by RTF's rules; what cannot be repaired stays as today.
 void engine::RepairRtfTag(const TReportRun& Rep, std::u16string_view Raw, int CodePage,
-                          std::u16string& Codes, std::u16string& Content) {
+                          std::u16string& Codes, std::u16string& Content,
+                          const tagtext::TTagReading* Made) {
   Content.assign(Raw);
   Codes.clear();
   if (!tagtext::MayNeedReading(Raw)) return;
   Codes = Rep.ExtractRtfCodes(Content);
   if (tagtext::OnlyBlankEndedCodes(Raw)) return;
-  const tagtext::TTagReading Reading = tagtext::ReadTagText(Raw, CodePage);
+  tagtext::TTagReading Own;
+  if (!Made) Own = tagtext::ReadTagText(Raw, CodePage);
+  const tagtext::TTagReading& Reading = Made ? *Made : Own;
   if (!Reading.Repairable) return;
   if (Rep.DecodeRtfHexEscapes(Content) != Reading.Text) Codes = Reading.Outside;
   Content = Reading.Text;
