@@ -18,6 +18,10 @@ class TLintSource {
   // Text: the decoded template, as in the file. Throws the run's template error for a picture group
   // without its end.
   TLintSource(const engine::TReportRun& Rep, std::u16string Text, bool Rtf);
+  // The same from the file's bytes in a single-byte code page (Table: its decoding), each
+  // stretch decoded where the clean-up puts it, not all of it first and then moved.
+  TLintSource(const engine::TReportRun& Rep, const std::string& Bytes, const char16_t* Table,
+              bool Rtf);
 
   const std::u16string& Text() const { return FText; }
   // Stretches [first, second) outside picture groups, in order.
@@ -35,6 +39,11 @@ class TLintSource {
     size_t Total;  // characters removed up to here (less the blanks left for control words)
     size_t Lines;  // line ends removed up to here
   };
+  void CleanUpDecoded();
+  // The clean-up over S (FText itself or the bytes it is decoded from); Move(From, N, To) puts
+  // S's N units at From into FText at To.
+  template <class C, class TMove>
+  void CleanUp(std::basic_string_view<C> S, TMove Move);
   // The visible text of S, blanks folded, into Out (at most Limit characters shown).
   void Visible(std::u16string_view S, size_t Limit, std::u16string& Out) const;
 

@@ -143,11 +143,21 @@ class TWalker {
 
   void Run() {
     R.DetectTemplateKind();
-    R.ReadTemplateText();
-    std::u16string Text = std::move(R.RepStr);
-    R.RepStr.clear();
     FRtf = !R.FTxtTemplate;
-    FSource.emplace(R, std::move(Text), FRtf);
+    // A single-byte page is decoded from the file's bytes as the clean-up moves them; other
+    // pages, and a file that cannot be read (the run's reading says why), as a run reads them.
+    const char16_t* Table = SingleByteTable(AnsiCodePage());
+    std::optional<std::string> Bytes;
+    if (Table) Bytes = ReadWholeFile(R.Owner.ReportFile(), TInputKind::Template);
+    if (Bytes) {
+      FSource.emplace(R, *Bytes, Table, FRtf);
+    } else {
+      R.ReadTemplateText();
+      std::u16string Text = std::move(R.RepStr);
+      R.RepStr.clear();
+      FSource.emplace(R, std::move(Text), FRtf);
+    }
+    Bytes.reset();
     // The run's repair reads each tag after the line breaks went; so does the diagnosis here.
     if (FRtf) FCodePage = tagtext::HexEscapeCodePage(FSource->Text());
     FindDefinedNames();
@@ -472,10 +482,11 @@ class TWalker {
     }
   }
 
-  static std::u16string DamageList(unsigned Kinds) {
-    std::u16string List;
-    for (const std::string& Name : tagtext::DamageNames(Kinds))
-      List += (List.empty() ? u"" : u", ") + FromUtf8(Name);
+  const std::u16string& DamageList(unsigned Kinds) {
+    std::u16string& List = FDamageLists[Kinds];
+    if (List.empty())
+      for (const std::string& Name : tagtext::DamageNames(Kinds))
+        List += (List.empty() ? u"" : u", ") + FromUtf8(Name);
     return List;
   }
 
@@ -980,7 +991,8 @@ class TWalker {
     if (Field.empty()) return true;
     const bool Special = Field == u"0" || Field == u"@" || Field[0] == u'#';
     if (FContract && !Special) ContractField(Tag, Letter, Field, Format);
-    FReadFields.insert(std::u16string{Letter} + UpperCase(Field));
+    // Only the data's fields are compared with what the template reads.
+    if (FWithData) FReadFields.insert(std::u16string{Letter} + UpperCase(Field));
     if (!FWithData) return true;
     UseDataSet(Tag, Letter);
     TDataSet* D = FData[Letter - u'A'];
@@ -1097,11 +1109,12 @@ class TWalker {
             if (!FReadFields.count(std::u16string{char16_t(u'A' + I)} + UpperCase(Name)))
               FReport->UnreadFields.push_back(std::u16string{char16_t(u'A' + I), u'.'} + Name);
           }
-    if (FReport)
-      std::stable_sort(FReport->Problems.begin(), FReport->Problems.end(),
-                       [](const TLintProblem& A, const TLintProblem& B) {
-                         return A.Line != B.Line ? A.Line < B.Line : A.Column < B.Column;
-                       });
+    // Most problems are found in the file's order: only those found at its end move.
+    const auto Before = [](const TLintProblem& A, const TLintProblem& B) {
+      return A.Line != B.Line ? A.Line < B.Line : A.Column < B.Column;
+    };
+    if (FReport && !std::is_sorted(FReport->Problems.begin(), FReport->Problems.end(), Before))
+      std::stable_sort(FReport->Problems.begin(), FReport->Problems.end(), Before);
   }
 
   void Report(const TLintTag& Tag, const char* Code, std::u16string Message,
@@ -1140,7 +1153,8 @@ class TWalker {
   std::set<char16_t> FScanned, FMoved, FReportedDataSets;
   std::vector<std::pair<char16_t, size_t>> FConditionFields;
   std::set<size_t> FConditionWarned;
-  std::set<std::u16string> FReadFields;
+  std::set<std::u16string> FReadFields;             // with data only
+  std::map<unsigned, std::u16string> FDamageLists;  // by damage kinds
   std::vector<std::unique_ptr<TMemoryDataSet>> FStubs;
 };
 
