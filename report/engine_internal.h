@@ -162,6 +162,7 @@ void RepairRtfTag(const TReportRun& Rep, std::u16string_view Raw, int CodePage,
 // Whether B[Dest, W) ends with an RTF control word that is not itself escaped: a line end
 // deleted there becomes the blank that ends the word. In report/tag_scanner.cpp.
 bool EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W);
+bool EndsRtfControlWord(const char* B, size_t Dest, size_t W);
 
 // The tag loop passes over a text between delimiters that is longer than a tag can be or that
 // starts with "#", "*" or "@".

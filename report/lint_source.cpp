@@ -4,6 +4,7 @@
 #include "report/lint_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -30,8 +31,30 @@ bool IsAsciiLetter(char16_t C) {
 }
 
 // Neither a brace, a backslash nor a line end: shown as it is.
+constexpr auto kCodes = [] {
+  std::array<bool, 128> Codes{};
+  for (char16_t C : {u'{', u'}', u'\\', u'\r', u'\n'}) Codes[C] = true;
+  return Codes;
+}();
 bool IsPlain(char16_t C) {
-  return C > u'}' || !(C == u'{' || C == u'}' || C == u'\\' || C == u'\r' || C == u'\n');
+  return C >= 128 || !kCodes[C];
+}
+
+// A unit of the text as the RTF rules see it: a byte of a single-byte page is its own ASCII.
+inline char16_t Unit(char16_t C) {
+  return C;
+}
+inline char16_t Unit(char C) {
+  return static_cast<unsigned char>(C);
+}
+
+// Whether T at I starts with the ASCII text Lit.
+template <class C>
+bool HasAt(std::basic_string_view<C> T, size_t I, std::u16string_view Lit) {
+  if (T.size() - I < Lit.size()) return false;
+  for (size_t K = 0; K < Lit.size(); ++K)
+    if (Unit(T[I + K]) != Lit[K]) return false;
+  return true;
 }
 
 // The visible text of an RTF stretch: control words, groups' braces, line ends and the
@@ -39,8 +62,16 @@ bool IsPlain(char16_t C) {
 // brace or hex character kept as the author typed it.
 // Stops once Limit characters show (an escape counts as one). Written into Out, which is only
 // grown (the text shown is never longer than T); returns it. Backslash: whether it shows one.
-std::u16string_view VisibleRtf(std::u16string_view T, size_t Limit, std::u16string& Out,
-                               bool& Backslash) {
+// Table decodes the bytes of a single-byte page (null for decoded text).
+template <class C>
+std::u16string_view VisibleRtf(std::basic_string_view<C> T, size_t Limit, const char16_t* Table,
+                               std::u16string& Out, bool& Backslash) {
+  const auto Decoded = [Table](C Ch) -> char16_t {
+    if constexpr (sizeof(C) == 1)
+      return Table[static_cast<unsigned char>(Ch)];
+    else
+      return Ch;
+  };
   Backslash = false;
   if (Out.size() < T.size()) Out.resize(T.size());
   char16_t* const O = Out.data();
@@ -48,47 +79,50 @@ std::u16string_view VisibleRtf(std::u16string_view T, size_t Limit, std::u16stri
   int SkipDepth = 0, Depth = 0;
   size_t Shown = 0;
   for (size_t I = 0; I < T.size() && Shown < Limit;) {
-    const char16_t C = T[I];
-    if (C == u'{') {
+    const char16_t Ch = Unit(T[I]);
+    if (Ch == u'{') {
       ++Depth;
-      const std::u16string_view Rest = T.substr(I);
-      if (!SkipDepth && (Rest.starts_with(u"{\\*") || Rest.starts_with(u"{\\fonttbl") ||
-                         Rest.starts_with(u"{\\colortbl") || Rest.starts_with(u"{\\stylesheet") ||
-                         Rest.starts_with(u"{\\info") || Rest.starts_with(kPictStart)))
+      if (!SkipDepth &&
+          (HasAt(T, I, u"{\\*") || HasAt(T, I, u"{\\fonttbl") || HasAt(T, I, u"{\\colortbl") ||
+           HasAt(T, I, u"{\\stylesheet") || HasAt(T, I, u"{\\info") || HasAt(T, I, kPictStart)))
         SkipDepth = Depth;
       ++I;
-    } else if (C == u'}') {
+    } else if (Ch == u'}') {
       if (SkipDepth == Depth) SkipDepth = 0;
       --Depth;
       ++I;
-    } else if (C == u'\r' || C == u'\n') {
+    } else if (Ch == u'\r' || Ch == u'\n') {
       ++I;
-    } else if (C == u'\\' && I + 1 < T.size()) {
-      const char16_t N = T[I + 1];
+    } else if (Ch == u'\\' && I + 1 < T.size()) {
+      const char16_t N = Unit(T[I + 1]);
       if (IsAsciiLetter(N)) {
         size_t J = I + 1;
-        while (J < T.size() && IsAsciiLetter(T[J])) ++J;
-        const std::u16string_view Word = T.substr(I + 1, J - I - 1);
-        if (J < T.size() && T[J] == u'-') ++J;
-        while (J < T.size() && T[J] >= u'0' && T[J] <= u'9') ++J;
-        if (J < T.size() && T[J] == u' ') ++J;
-        if (!SkipDepth &&
-            (Word == u"par" || Word == u"line" || Word == u"tab" || Word == u"cell")) {
-          O[W++] = u' ';
-          ++Shown;
+        while (J < T.size() && IsAsciiLetter(Unit(T[J]))) ++J;
+        const size_t WordEnd = J;
+        if (J < T.size() && T[J] == C('-')) ++J;
+        while (J < T.size() && T[J] >= C('0') && T[J] <= C('9')) ++J;
+        if (J < T.size() && T[J] == C(' ')) ++J;
+        if (!SkipDepth) {
+          const size_t Length = WordEnd - I - 1;
+          const bool Break =
+              (Length == 3 && (HasAt(T, I + 1, u"par") || HasAt(T, I + 1, u"tab"))) ||
+              (Length == 4 && (HasAt(T, I + 1, u"line") || HasAt(T, I + 1, u"cell")));
+          if (Break) {
+            O[W++] = u' ';
+            ++Shown;
+          }
         }
         I = J;
       } else if (N == u'\'' && I + 3 < T.size()) {
         if (!SkipDepth) {
-          std::copy_n(T.data() + I, 4, O + W);
-          W += 4;
+          for (size_t K = I; K < I + 4; ++K) O[W++] = Decoded(T[K]);
           ++Shown;
           Backslash = true;
         }
         I += 4;
       } else {
         if (!SkipDepth) {
-          O[W++] = N == u'~' ? u' ' : N;
+          O[W++] = N == u'~' ? u' ' : Decoded(T[I + 1]);
           ++Shown;
           Backslash = Backslash || N == u'\\';
         }
@@ -98,11 +132,13 @@ std::u16string_view VisibleRtf(std::u16string_view T, size_t Limit, std::u16stri
       ++I;
     } else {
       // A run of plain characters (the first may be a backslash that ends the text).
-      Backslash = Backslash || C == u'\\';
-      do {
-        O[W++] = T[I++];
-        ++Shown;
-      } while (I < T.size() && Shown < Limit && IsPlain(T[I]));
+      Backslash = Backslash || Ch == u'\\';
+      const size_t Stop = I + std::min(T.size() - I, Limit - Shown);
+      size_t J = I + 1;
+      while (J < Stop && IsPlain(Unit(T[J]))) ++J;
+      for (size_t K = I; K < J; ++K) O[W++] = Decoded(T[K]);
+      Shown += J - I;
+      I = J;
     }
   }
   return std::u16string_view(O, W);
@@ -158,17 +194,19 @@ void DecodeBytes(const char* S, size_t N, const char16_t* Table, bool Ascii, cha
   for (; I < N; ++I) Out[I] = Table[static_cast<unsigned char>(S[I])];
 }
 
+// Whether the page keeps ASCII as it is and has no other character in the ASCII range, so
+// that all the clean-up and the tag search look for is the same in its bytes.
 bool KeepsAscii(const char16_t* Table) {
-  for (unsigned C = 0; C < 128; ++C)
-    if (Table[C] != C) return false;
+  for (unsigned C = 0; C < 256; ++C)
+    if (C < 128 ? Table[C] != C : Table[C] < 128) return false;
   return true;
 }
 
 size_t Find(std::u16string_view T, size_t From, std::u16string_view Needle) {
   return FindText(T, From, Needle);
 }
-size_t Find(std::string_view T, size_t From, std::string_view Needle) {
-  return T.find(Needle, From);
+size_t Find(std::string_view T, size_t From, std::u16string_view Needle) {
+  return T.find(std::string(Needle.begin(), Needle.end()), From);
 }
 size_t FindLineFeed(std::u16string_view T, size_t From) {
   return FindChar(T, From, u'\n');
@@ -186,23 +224,23 @@ TLintSource::TLintSource(const TReportRun& Rep, std::u16string Text, bool Rtf)
   CleanUpDecoded();
 }
 
-TLintSource::TLintSource(const TReportRun& Rep, const std::string& Bytes, const char16_t* Table,
-                         bool Rtf)
-    : FRep(Rep), FRtf(Rtf) {
+TLintSource::TLintSource(const TReportRun& Rep, std::string Bytes, const char16_t* Table, bool Rtf)
+    : FRep(Rep), FRtf(Rtf), FTable(Table) {
   const bool Ascii = KeepsAscii(Table);
-  FText.resize(Bytes.size());
-  // Field pictures' escapes make the text longer: the text is decoded first, then cleaned up.
-  if (!Rtf || !Ascii || !tagtext::FieldPictureBackslashes(Bytes).empty()) {
+  // Field pictures' escapes make the text longer: that text is decoded first.
+  if (!Ascii || (Rtf && !tagtext::FieldPictureBackslashes(Bytes).empty())) {
+    FTable = nullptr;
+    FText.resize(Bytes.size());
     DecodeBytes(Bytes.data(), Bytes.size(), Table, Ascii, FText.data());
+    Bytes = {};
     CleanUpDecoded();
     return;
   }
-  // Each stretch is decoded where the clean-up puts it; the ASCII the clean-up looks for is the
-  // same in the bytes.
-  char16_t* const T = FText.data();
-  CleanUp(std::string_view(Bytes), [&](size_t From, size_t N, size_t To) {
-    DecodeBytes(Bytes.data() + From, N, Table, true, T + To);
-  });
+  FBytes = std::move(Bytes);
+  if (Rtf)
+    CleanUp(FBytes);
+  else
+    FSegments.emplace_back(0, FBytes.size());
 }
 
 void TLintSource::CleanUpDecoded() {
@@ -213,47 +251,38 @@ void TLintSource::CleanUpDecoded() {
   FEscapes = tagtext::FieldPictureBackslashes(FText);
   tagtext::EscapeFieldPictures(FText, FEscapes);
   for (size_t K = 0; K < FEscapes.size(); ++K) FEscapes[K] += 2 * K;
-  // The text moves up within itself.
-  char16_t* const T = FText.data();
-  CleanUp(std::u16string_view(FText), [T](size_t From, size_t N, size_t To) {
-    if (To != From) std::memmove(T + To, T + From, N * sizeof(char16_t));
-  });
+  CleanUp(FText);
 }
 
-template <class C, class TMove>
-void TLintSource::CleanUp(std::basic_string_view<C> S, TMove Move) {
-  // S: the text to clean up; FText: where it goes (S itself, or its decoding).
-  constexpr std::basic_string_view<C> Pict = [] {
-    if constexpr (sizeof(C) == 1)
-      return std::string_view("{\\pict");
-    else
-      return kPictStart;
-  }();
-  char16_t* const T = FText.data();
+template <class C>
+void TLintSource::CleanUp(std::basic_string<C>& Text) {
+  // The text moves up within itself; what is still to be read lies at or after I.
+  const std::basic_string_view<C> S = Text;
+  C* const T = Text.data();
   size_t Out = 0, Segment = 0, Total = 0, Lines = 0;
-  size_t Picture = Find(S, 0, Pict);
+  size_t Picture = Find(S, 0, kPictStart);
   for (size_t I = 0; I < S.size();) {
     if (I == Picture) {
       const size_t End = tagtext::RtfGroupEnd(S, I);
       if (End == npos) FRep.RaiseTemplateError(teIncorrectTag, kPictStart);
       FSegments.emplace_back(Segment, Out);
-      Move(I, End - I, Out);
+      if (Out != I) std::memmove(T + Out, T + I, (End - I) * sizeof(C));
       Out += End - I;
       Segment = Out;
       I = End;
-      Picture = Find(S, I, Pict);
+      Picture = Find(S, I, kPictStart);
       continue;
     }
     // The text up to the next line feed (or picture) moves up as it is.
     const size_t Limit = Picture == npos ? S.size() : Picture;
     size_t Lf = FindLineFeed(S, I);
     if (Lf == npos || Lf > Limit) Lf = Limit;
-    Move(I, Lf - I, Out);
+    if (Out != I) std::memmove(T + Out, T + I, (Lf - I) * sizeof(C));
     Out += Lf - I;
     I = Lf;
     if (I == Limit) continue;
     ++I;
-    if (Out > Segment && T[Out - 1] == u'\r') {
+    if (Out > Segment && T[Out - 1] == C('\r')) {
       // A pair removed; a cascade ("\r\r\n\n") moves the place back, so later entries merge.
       --Out;
       Total += 2;
@@ -261,27 +290,28 @@ void TLintSource::CleanUp(std::basic_string_view<C> S, TMove Move) {
       while (!FDeletions.empty() && FDeletions.back().Pos >= Out) FDeletions.pop_back();
       // As in the run, a pair that ended a control word leaves the blank that ends it.
       if (EndsRtfControlWord(T, Segment, Out)) {
-        T[Out++] = u' ';
+        T[Out++] = C(' ');
         --Total;
       }
       FDeletions.push_back({Out, Total, Lines});
       continue;
     }
-    T[Out++] = u'\n';
+    T[Out++] = C('\n');
   }
   FSegments.emplace_back(Segment, Out);
-  FText.resize(Out);
+  Text.resize(Out);
 }
 
 void TLintSource::Locate(size_t P, int& Line, int& Column) {
+  const size_t Size = FTable ? FBytes.size() : FText.size();
   while (true) {
     const bool Deletion = FNextDeletion < FDeletions.size() && FDeletions[FNextDeletion].Pos <= P;
     const size_t Stop = Deletion ? FDeletions[FNextDeletion].Pos : P;
     // The next line feed is remembered: a text without any is not searched again per place.
     while (FCursor < Stop) {
       if (FNextLf == npos || FNextLf < FCursor) {
-        FNextLf = FindChar(FText, FCursor, u'\n');
-        if (FNextLf == npos) FNextLf = FText.size();
+        FNextLf = FTable ? FindLineFeed(FBytes, FCursor) : FindLineFeed(FText, FCursor);
+        if (FNextLf == npos) FNextLf = Size;
       }
       if (FNextLf >= Stop) {
         FCursor = Stop;
@@ -309,11 +339,21 @@ void TLintSource::Locate(size_t P, int& Line, int& Column) {
   Column = int((long long)At - FLastLf - Widened);
 }
 
-void TLintSource::Visible(std::u16string_view S, size_t Limit, std::u16string& Out) const {
+template <class C>
+void TLintSource::Visible(std::basic_string_view<C> S, size_t Limit, std::u16string& Out) const {
   Out.clear();
-  if (!FRtf) return AppendFolded(S.substr(0, Limit), Out);
+  if (!FRtf) {
+    if constexpr (sizeof(C) == 1) {
+      S = S.substr(0, Limit);
+      if (FShown.size() < S.size()) FShown.resize(S.size());
+      DecodeBytes(S.data(), S.size(), FTable, true, FShown.data());
+      return AppendFolded(std::u16string_view(FShown).substr(0, S.size()), Out);
+    } else {
+      return AppendFolded(S.substr(0, Limit), Out);
+    }
+  }
   bool Backslash;
-  const std::u16string_view V = VisibleRtf(S, Limit, FShown, Backslash);
+  const std::u16string_view V = VisibleRtf(S, Limit, FTable, FShown, Backslash);
   // Without a backslash there is no escape to decode.
   if (!Backslash) return AppendFolded(V, Out);
   FRep.DecodeRtfHexEscapes(V, FDecoded);
@@ -321,7 +361,12 @@ void TLintSource::Visible(std::u16string_view S, size_t Limit, std::u16string& O
 }
 
 std::u16string TLintSource::Context(size_t Start, size_t End) const {
-  const std::u16string_view T = FText;
+  return FTable ? Context(std::string_view(FBytes), Start, End)
+                : Context(std::u16string_view(FText), Start, End);
+}
+
+template <class C>
+std::u16string TLintSource::Context(std::basic_string_view<C> T, size_t Start, size_t End) const {
   End = std::min(End, T.size());
   // Picture data is no visible text: the context stays within the tag's stretch.
   auto Segment = std::upper_bound(FSegments.begin(), FSegments.end(), Start,

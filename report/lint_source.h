@@ -18,16 +18,19 @@ class TLintSource {
   // Text: the decoded template, as in the file. Throws the run's template error for a picture group
   // without its end.
   TLintSource(const engine::TReportRun& Rep, std::u16string Text, bool Rtf);
-  // The same from the file's bytes in a single-byte code page (Table: its decoding), each
-  // stretch decoded where the clean-up puts it, not all of it first and then moved.
-  TLintSource(const engine::TReportRun& Rep, const std::string& Bytes, const char16_t* Table,
-              bool Rtf);
+  // The same from the file's bytes in a single-byte code page (Table: its decoding). The text
+  // then stays in bytes (Table() is not null, Bytes() holds it) unless the page or the text
+  // needs the decoded reading.
+  TLintSource(const engine::TReportRun& Rep, std::string Bytes, const char16_t* Table, bool Rtf);
 
-  const std::u16string& Text() const { return FText; }
+  // The decoding of Bytes(), or null when the text is Text().
+  const char16_t* Table() const { return FTable; }
+  std::u16string_view Text() const { return FText; }
+  std::string_view Bytes() const { return FBytes; }
   // Stretches [first, second) outside picture groups, in order.
   const std::vector<std::pair<size_t, size_t>>& Segments() const { return FSegments; }
 
-  // Line and column in the file of position P of Text(). Successive calls must not go back.
+  // Line and column in the file of position P of the text. Successive calls must not go back.
   void Locate(size_t P, int& Line, int& Column);
 
   // About 40 characters of visible text around [Start, End), RTF codes removed, blanks folded.
@@ -40,16 +43,20 @@ class TLintSource {
     size_t Lines;  // line ends removed up to here
   };
   void CleanUpDecoded();
-  // The clean-up over S (FText itself or the bytes it is decoded from); Move(From, N, To) puts
-  // S's N units at From into FText at To.
-  template <class C, class TMove>
-  void CleanUp(std::basic_string_view<C> S, TMove Move);
+  // The clean-up of Text in place (the decoded text or the bytes).
+  template <class C>
+  void CleanUp(std::basic_string<C>& Text);
   // The visible text of S, blanks folded, into Out (at most Limit characters shown).
-  void Visible(std::u16string_view S, size_t Limit, std::u16string& Out) const;
+  template <class C>
+  void Visible(std::basic_string_view<C> S, size_t Limit, std::u16string& Out) const;
+  template <class C>
+  std::u16string Context(std::basic_string_view<C> T, size_t Start, size_t End) const;
 
   const engine::TReportRun& FRep;
   bool FRtf;
+  const char16_t* FTable = nullptr;
   std::u16string FText;
+  std::string FBytes;
   std::vector<std::pair<size_t, size_t>> FSegments;
   std::vector<TDeletion> FDeletions;
   // Where the escapes of field pictures stand, before the deletions; each is two units longer

@@ -150,7 +150,7 @@ class TWalker {
     std::optional<std::string> Bytes;
     if (Table) Bytes = ReadWholeFile(R.Owner.ReportFile(), TInputKind::Template);
     if (Bytes) {
-      FSource.emplace(R, *Bytes, Table, FRtf);
+      FSource.emplace(R, std::move(*Bytes), Table, FRtf);
     } else {
       R.ReadTemplateText();
       std::u16string Text = std::move(R.RepStr);
@@ -158,12 +158,13 @@ class TWalker {
       FSource.emplace(R, std::move(Text), FRtf);
     }
     Bytes.reset();
-    // The run's repair reads each tag after the line breaks went; so does the diagnosis here.
-    if (FRtf) FCodePage = tagtext::HexEscapeCodePage(FSource->Text());
-    FindDefinedNames();
+    FTable = FSource->Table();
     R.DS = FData;
     try {
-      for (const auto& [Begin, End] : FSource->Segments()) WalkSegment(Begin, End);
+      if (FTable)
+        WalkText(FSource->Bytes());
+      else
+        WalkText(FSource->Text());
       Finish();
     } catch (...) {
       Cleanup();
@@ -181,15 +182,40 @@ class TWalker {
 
   // ---- The walk ----
 
-  void FindDefinedNames() {
-    const std::u16string_view T = FSource->Text();
+  // The text is the template's bytes (with FTable their decoding) or its decoded text.
+  template <class C>
+  void WalkText(std::basic_string_view<C> T) {
+    // The run's repair reads each tag after the line breaks went; so does the diagnosis here.
+    if (FRtf) FCodePage = tagtext::HexEscapeCodePage(T);
+    FindDefinedNames(T);
+    for (const auto& [Begin, End] : FSource->Segments()) WalkSegment(T.substr(0, End), Begin);
+  }
+
+  // A piece of the text as UTF-16: the decoded text itself, or the bytes decoded into Buffer.
+  std::u16string_view Wide(std::u16string_view Piece, std::u16string&) const { return Piece; }
+  std::u16string_view Wide(std::string_view Piece, std::u16string& Buffer) const {
+    Buffer.resize(Piece.size());
+    for (size_t I = 0; I < Piece.size(); ++I)
+      Buffer[I] = FTable[static_cast<unsigned char>(Piece[I])];
+    return Buffer;
+  }
+
+  static size_t FindOpenBracket(std::u16string_view T, size_t From) {
+    return FindChar(T, From, u'(');
+  }
+  static size_t FindOpenBracket(std::string_view T, size_t From) { return T.find('(', From); }
+
+  template <class C>
+  void FindDefinedNames(std::basic_string_view<C> T) {
+    std::u16string Buffer;
     // "(" is rare in a template, "d" is not: each "(" is looked at for the name before it.
-    for (size_t Open = FindChar(T, 0, u'('); Open != npos; Open = FindChar(T, Open + 1, u'(')) {
-      if (Open < 6 || !EqualsNoCase(T.substr(Open - 6, 6), u"defvar")) continue;
+    for (size_t Open = FindOpenBracket(T, 0); Open != npos; Open = FindOpenBracket(T, Open + 1)) {
+      if (Open < 6 || !EqualsNoCase(Wide(T.substr(Open - 6, 6), Buffer), u"defvar")) continue;
       const size_t P = Open - 6;
-      const size_t Comma = T.find_first_of(u",)", P + 7);
-      if (Comma == npos || Comma - P > kMaxTagLength) continue;
-      FNames.insert(UpperCase(TrimBlanks(T.substr(P + 7, Comma - P - 7))));
+      size_t Comma = P + 7;
+      while (Comma < T.size() && T[Comma] != C(',') && T[Comma] != C(')')) ++Comma;
+      if (Comma == T.size() || Comma - P > kMaxTagLength) continue;
+      FNames.insert(UpperCase(TrimBlanks(Wide(T.substr(P + 7, Comma - P - 7), Buffer))));
     }
     for (const std::u16string& Line : R.Owner.Variables()) FNames.insert(UpperCase(LineName(Line)));
   }
@@ -198,23 +224,24 @@ class TWalker {
   // comments passed over while the end is looked for) and as its evaluate pass finds them in
   // a text template; a declined tag's closing delimiter opens the next candidate as in the
   // evaluate pass.
-  void WalkSegment(size_t Begin, size_t End) {
-    const std::u16string_view T = std::u16string_view(FSource->Text()).substr(0, End);
+  template <class C>
+  void WalkSegment(std::basic_string_view<C> T, size_t Begin) {
+    constexpr C Backslash = C('\\');
     std::unordered_map<size_t, size_t> GroupEnds;
     std::optional<TLintTag> Pending;  // a declined tag whose closing delimiter opens the next
     size_t Pos = Begin;
     while (true) {
-      const size_t P = FindCharPair(T, Pos, u'\\');
+      const size_t P = FindCharPair(T, Pos, Backslash);
       if (P == npos) break;
       if (Pending && P + 2 == Pending->End) {
-        const size_t Q = FindCharPair(T, P + 2, u'\\');
+        const size_t Q = FindCharPair(T, P + 2, Backslash);
         if (Q == npos) break;
-        const std::u16string_view Content = T.substr(P + 2, Q - P - 2);
+        const std::basic_string_view<C> Content = T.substr(P + 2, Q - P - 2);
         Pos = P + 2;
         if (PassedOver(Content)) continue;
         // The declined tag's closing delimiter opened this candidate. It exists for the run
         // only when the next real tag is no block or section tag (those split the text first).
-        const TLintTag Tag = ReadCandidate(P, Q, Content);
+        const TLintTag Tag = ReadCandidate(P, Q, Wide(Content, FWide));
         const bool Real =
             !IsDeclined(Tag.Role) && !IsStructural(Tag.Role) && !NextIsStructural(T, Q);
         if (Real)
@@ -242,15 +269,17 @@ class TWalker {
         }
         Q = E.Close;
       } else {
-        Q = FindCharPair(T, P + 2, u'\\');
+        Q = FindCharPair(T, P + 2, Backslash);
       }
       if (Q == npos) break;
-      const std::u16string_view Raw = T.substr(P + 2, Q - P - 2);
+      const std::basic_string_view<C> Raw = T.substr(P + 2, Q - P - 2);
       if (FRtf ? PassedOver(Raw.substr(0, 1)) : PassedOver(Raw)) {
         Pos = P + 2;
         continue;
       }
-      TLintTag Tag = ReadTag(P, Q, Raw);
+      // The tag is read into a buffer kept from tag to tag.
+      TLintTag& Tag = FTag;
+      ReadTag(P, Q, Wide(Raw, FWide), Tag);
       if (Tag.PassedOver) {
         Pos = Q;
         continue;
@@ -269,19 +298,27 @@ class TWalker {
 
   // The evaluate pass leaves out texts between delimiters that are too long or start with
   // "#", "*" or "@".
-  static bool PassedOver(std::u16string_view Content) {
+  template <class C>
+  static bool PassedOver(std::basic_string_view<C> Content) {
     return Content.size() > kMaxTagLength ||
-           (!Content.empty() && (Content[0] == u'#' || Content[0] == u'*' || Content[0] == u'@'));
+           (!Content.empty() &&
+            (Content[0] == C('#') || Content[0] == C('*') || Content[0] == C('@')));
   }
 
-  bool NextIsStructural(std::u16string_view T, size_t Q) {
-    const size_t Next = FindCharPair(T, Q + 2, u'\\');
+  template <class C>
+  bool NextIsStructural(std::basic_string_view<C> T, size_t Q) {
+    const size_t Next = FindCharPair(T, Q + 2, C('\\'));
     if (Next == npos || Next - Q - 2 > kMaxTagLength) return false;
-    return IsStructural(ReadCandidate(Q, Next, T.substr(Q + 2, Next - Q - 2)).Role);
+    return IsStructural(ReadCandidate(Q, Next, Wide(T.substr(Q + 2, Next - Q - 2), FWide)).Role);
   }
 
   // A text the evaluate pass reads as a tag: its codes out, escapes decoded.
   TLintTag ReadCandidate(size_t P, size_t Q, std::u16string_view Content) const {
+    TLintTag Tag;
+    ReadCandidate(P, Q, Content, Tag);
+    return Tag;
+  }
+  void ReadCandidate(size_t P, size_t Q, std::u16string_view Content, TLintTag& Tag) const {
     FClean.assign(Content);
     if (FRtf) R.ExtractRtfCodes(FClean);
     // Without a backslash there is no escape to decode.
@@ -289,24 +326,24 @@ class TWalker {
       R.DecodeRtfHexEscapes(FClean, FDecoded);
       FClean.swap(FDecoded);
     }
-    TLintTag Tag = Classified(TrimBlanks(FClean));
+    Tag = Classified(TrimBlanks(FClean));
     Tag.Start = P;
     Tag.End = Q + 2;
-    return Tag;
   }
 
   // A tag of the template: in an RTF template read by the run's repair, with the diagnosis of
   // what a word processor did to it.
-  TLintTag ReadTag(size_t P, size_t Q, std::u16string_view Raw) {
-    std::u16string Content(Raw), Codes;
+  void ReadTag(size_t P, size_t Q, std::u16string_view Raw, TLintTag& Tag) {
+    std::u16string& Content = FContent;
+    Content.assign(Raw);
     // The diagnosis and the repair share one reading of the tag.
     tagtext::TTagReading Reading;
     const bool Read = FRtf && tagtext::MayNeedReading(Raw);
     if (Read) Reading = tagtext::ReadTagText(Raw, FCodePage);
     const bool Damaged = Read && (Reading.Kinds != 0 || !Reading.Repairable);
-    if (FRtf) RepairRtfTag(R, Raw, FCodePage, Codes, Content, Read ? &Reading : nullptr);
-    TLintTag Tag = ReadCandidate(P, Q, Content);
-    Tag.PassedOver = PassedOver(Content);
+    if (FRtf) RepairRtfTag(R, Raw, FCodePage, FCodes, Content, Read ? &Reading : nullptr);
+    ReadCandidate(P, Q, Content, Tag);
+    Tag.PassedOver = PassedOver(std::u16string_view(Content));
     if (Damaged) {
       Tag.Damage = Reading.Kinds;
       Tag.Unreadable = !Reading.Repairable;
@@ -314,17 +351,16 @@ class TWalker {
       if (Tag.Unreadable) Tag.Text = Raw;
     }
     FSource->Locate(P, Tag.Line, Tag.Column);
-    return Tag;
   }
 
   // Classify, once per distinct text: templates repeat their tags.
-  TLintTag Classified(std::u16string_view Text) const {
+  const TLintTag& Classified(std::u16string_view Text) const {
     FKey.assign(Text);
     const auto Known = FClassified.find(FKey);
     if (Known != FClassified.end()) return Known->second;
     TLintTag Tag = Classify(FKey);
-    FClassified.emplace(Tag.Text, Tag);
-    return Tag;
+    std::u16string Key = Tag.Text;
+    return FClassified.emplace(std::move(Key), std::move(Tag)).first->second;
   }
 
   // What the run makes of a tag text (see EvaluateTag and the passes before it).
@@ -1140,8 +1176,12 @@ class TWalker {
   bool FListsAll = false;
   std::array<TDataSet*, 26> FData{};
   std::optional<TLintSource> FSource;
-  int FCodePage = 0;                // of the RTF template's hex escapes
-  std::set<std::u16string> FNames;  // variables and defvar names, upper case
+  const char16_t* FTable = nullptr;  // the decoding of FSource's bytes, null for decoded text
+  mutable std::u16string FWide;      // a piece of the bytes decoded
+  TLintTag FTag;                     // the tag being read
+  std::u16string FContent, FCodes;   // its text after the repair, and its codes
+  int FCodePage = 0;                 // of the RTF template's hex escapes
+  std::set<std::u16string> FNames;   // variables and defvar names, upper case
   mutable std::unordered_map<std::u16string, TLintTag> FClassified;  // by text
   mutable std::u16string FClean, FDecoded, FKey;                     // ReadCandidate's buffers
   size_t FTagCount = 0;

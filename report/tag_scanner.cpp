@@ -52,6 +52,10 @@ bool engine::EndsRtfControlWord(const char16_t* B, size_t Dest, size_t W) {
   return EndsControlWord(B, Dest, W);
 }
 
+bool engine::EndsRtfControlWord(const char* B, size_t Dest, size_t W) {
+  return EndsControlWord(B, Dest, W);
+}
+
 namespace {
 
 constexpr std::u16string_view kPictStart = u"{\\pict";
