@@ -226,6 +226,43 @@ TEST_F(Lint, ContextShowsTheVisibleTextAroundTheTag) {
   EXPECT_EQ(ToUtf8(R.Problems[0].Context), "Dear customer, your \\Compnay\\ team");
 }
 
+// A single-byte page is linted on the file's bytes, another page on its decoded text: an ASCII
+// template gives the same report both ways, every field of every problem alike.
+TEST_F(Lint, BytesAndDecodedTextGiveTheSameReport) {
+  // Far more codes than visible text before and after a tag.
+  std::string ManyCodes;
+  while (ManyCodes.size() < 700) ManyCodes += "\\b\\i0\\cf1 ";
+  const struct {
+    const char* Name;
+    std::string Template;
+  } kCases[] = {
+      {"t.rtf",
+       "{\\rtf1\r\n\\pard Dear {\\b customer},\r\n your \\\\Compnay\\\\ team\\par\r\n"
+       "\\\\A.Na}{me\\\\ \\\\endif\\\\\r\r\n\n\\\\Typo.Name\\\\ costs (5 "
+       "\\\\A.Name\\\\ more}"},
+      {"t.rtf",
+       "{\\rtf1 {\\pict\\pngblip 0a1b\r\n2c\\\\endif\\\\}\\\\endif\\\\ x "
+       "{\\*\\bkmkstart m}\\\\endsc{\\*\\bkmkstart m}an(B)\\\\ \\\\a\\cell b\\\\}"},
+      {"t.rtf", "{\\rtf1 Head " + ManyCodes + "\\\\Nope\\\\ " + ManyCodes + " tail}"},
+      {"t.rtf", "{\\rtf1 {\\field{\\*\\fldinst DATE \\\\@\"d\\\\.M\"}} \\\\endif\\\\}"},
+      {"t.txt", "Head\r\n\\\\scan(A)\\\\\r\n\n\n\\\\foo(1)\\\\  \\\\Shop\\\\.\n"},
+  };
+  for (const auto& C : kCases) {
+    SetAnsiCodePage(1252);
+    const TLintReport Bytes = LintText(C.Name, C.Template);
+    SetAnsiCodePage(932);
+    const TLintReport Decoded = LintText(C.Name, C.Template);
+    ASSERT_FALSE(Bytes.Problems.empty()) << C.Template;
+    ASSERT_EQ(Dump(Bytes), Dump(Decoded)) << C.Template;
+    for (size_t I = 0; I < Bytes.Problems.size(); ++I) {
+      const TLintProblem &A = Bytes.Problems[I], &B = Decoded.Problems[I];
+      EXPECT_EQ(ToUtf8(A.Context), ToUtf8(B.Context)) << C.Template;
+      EXPECT_EQ(ToUtf8(A.Tag), ToUtf8(B.Tag)) << C.Template;
+      EXPECT_EQ(ToUtf8(A.Message), ToUtf8(B.Message)) << C.Template;
+    }
+  }
+}
+
 TEST_F(Lint, DeclinedTagShowsWhatBecomesATag) {
   const TLintReport R = LintText("t.txt", "\\\\Typo.Name\\\\ costs (5 \\\\A.Name\\\\ more");
   ASSERT_EQ(R.Problems.size(), 1u);
