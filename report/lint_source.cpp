@@ -91,8 +91,6 @@ std::u16string_view VisibleRtf(std::basic_string_view<C> T, size_t Limit, const 
       if (SkipDepth == Depth) SkipDepth = 0;
       --Depth;
       ++I;
-    } else if (Ch == u'\r' || Ch == u'\n') {
-      ++I;
     } else if (Ch == u'\\' && I + 1 < T.size()) {
       const char16_t N = Unit(T[I + 1]);
       if (IsAsciiLetter(N)) {
@@ -128,8 +126,8 @@ std::u16string_view VisibleRtf(std::basic_string_view<C> T, size_t Limit, const 
         }
         I += 2;
       }
-    } else if (SkipDepth) {
-      ++I;
+    } else if (SkipDepth || Ch == u'\r' || Ch == u'\n') {
+      ++I;  // nothing shows
     } else {
       // A run of plain characters (the first may be a backslash that ends the text).
       Backslash = Backslash || Ch == u'\\';
