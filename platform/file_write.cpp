@@ -117,7 +117,9 @@ mode_t DefaultMode() {
 
 }  // namespace
 
-bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes, std::string* Reason) {
+bool TAtomicFileWriter::Open(const std::u16string& Path, std::string* Reason) {
+  Discard();
+  FError = 0;
   std::string P = ToUtf8(Path);
   if (P.empty()) return Fail(Reason, OsReason(ENOENT));
   // A symbolic link stays a link: the file it names is the one replaced.
@@ -129,47 +131,93 @@ bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes, std::st
     std::free(Real);
   }
   struct stat St {};
-  const bool Exists = ::stat(P.c_str(), &St) == 0;
-  if (!Exists && errno != ENOENT) return Fail(Reason, OsReason(errno));
-  mode_t Mode = DefaultMode();
-  if (Exists) {
+  FExists = ::stat(P.c_str(), &St) == 0;
+  if (!FExists && errno != ENOENT) return Fail(Reason, OsReason(errno));
+  FMode = DefaultMode();
+  if (FExists) {
     if (S_ISDIR(St.st_mode)) return Fail(Reason, OsReason(EISDIR));
-    if (!S_ISREG(St.st_mode))
-      return IsDevNull(St) ? WriteDevNull(P, Bytes, Reason) : Fail(Reason, kNotRegular);
+    if (!S_ISREG(St.st_mode)) {
+      if (!IsDevNull(St)) return Fail(Reason, kNotRegular);
+      FFd = ::open(P.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (FFd < 0) return Fail(Reason, OsReason(errno));
+      FDevNull = true;
+      return true;
+    }
     // A rename would leave the other names on the old content.
     if (St.st_nlink > 1)
       return Fail(Reason, "The file has other hard links; replacing it would separate them.");
-    Mode = St.st_mode & 07777;
+    FMode = St.st_mode & 07777;
+    FUid = St.st_uid;
+    FGid = St.st_gid;
   }
   const size_t Slash = P.rfind('/');
-  const std::string Dir =
-      Slash == std::string::npos ? "." : (Slash == 0 ? "/" : P.substr(0, Slash));
+  FFolder = Slash == std::string::npos ? "." : (Slash == 0 ? "/" : P.substr(0, Slash));
   const std::string Base = Slash == std::string::npos ? P : P.substr(Slash + 1);
   const std::string Prefix = TemporaryFilePrefix(Base);
   if (!DeferSync)
-    RemoveOrphans(Dir, [&Prefix](std::string_view Name) {
+    RemoveOrphans(FFolder, [&Prefix](std::string_view Name) {
       return Name.size() == Prefix.size() + 6 && Name.substr(0, Prefix.size()) == Prefix;
     });
-  std::string Tmp = Dir + "/" + Prefix + "XXXXXX";
-  const int Fd = ::mkostemp(Tmp.data(), O_CLOEXEC);
-  if (Fd < 0) return Fail(Reason, OsReason(errno));
+  FTemporary = FFolder + "/" + Prefix + "XXXXXX";
+  FFd = ::mkostemp(FTemporary.data(), O_CLOEXEC);
+  if (FFd < 0) return Fail(Reason, OsReason(errno));
   // Held until the rename: a concurrent write to the same target sees the file is in use.
-  ::flock(Fd, LOCK_EX);
-  bool Ok = WriteAll(Fd, Bytes);
-  if (Ok && Exists && ::fchown(Fd, St.st_uid, St.st_gid) != 0)
-    (void)!::fchown(Fd, uid_t(-1), St.st_gid);  // not ours to give away: keep at least the group
-  Ok = Ok && ::fchmod(Fd, Mode) == 0 && (DeferSync || ::fsync(Fd) == 0) &&
-       ::rename(Tmp.c_str(), P.c_str()) == 0;
-  const int Err = errno;
-  if (!Ok) ::unlink(Tmp.c_str());
-  ::close(Fd);
-  if (!Ok) return Fail(Reason, OsReason(Err));
+  ::flock(FFd, LOCK_EX);
+  FTarget = std::move(P);
+  return true;
+}
+
+bool TAtomicFileWriter::Write(std::string_view Bytes) {
+  if (FFd < 0 || FError != 0) return false;
+  if (WriteAll(FFd, Bytes)) return true;
+  FError = errno;
+  return false;
+}
+
+bool TAtomicFileWriter::Commit(std::string* Reason) {
+  if (FFd < 0) return Fail(Reason, OsReason(EBADF));
+  if (FDevNull) {
+    const int Err = FError;
+    Discard();
+    return Err == 0 || Fail(Reason, OsReason(Err));
+  }
+  bool Ok = FError == 0;
+  if (Ok && FExists && ::fchown(FFd, FUid, FGid) != 0)
+    (void)!::fchown(FFd, uid_t(-1), FGid);  // not ours to give away: keep at least the group
+  Ok = Ok && ::fchmod(FFd, FMode) == 0 && (DeferSync || ::fsync(FFd) == 0) &&
+       ::rename(FTemporary.c_str(), FTarget.c_str()) == 0;
+  const int Err = FError != 0 ? FError : errno;
+  if (!Ok) {
+    Discard();
+    return Fail(Reason, OsReason(Err));
+  }
+  ::close(FFd);
+  FFd = -1;
   if (DeferSync) return true;
-  if (const int DirFd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); DirFd >= 0) {
+  if (const int DirFd = ::open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); DirFd >= 0) {
     ::fsync(DirFd);  // the rename itself survives a crash
     ::close(DirFd);
   }
   return true;
+}
+
+void TAtomicFileWriter::Discard() {
+  if (FFd < 0) return;
+  if (!FDevNull) ::unlink(FTemporary.c_str());
+  ::close(FFd);
+  FFd = -1;
+  FDevNull = false;
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  Discard();
+}
+
+bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes, std::string* Reason) {
+  TAtomicFileWriter Writer;
+  if (!Writer.Open(Path, Reason)) return false;
+  Writer.Write(Bytes);
+  return Writer.Commit(Reason);
 }
 
 TDeferredSync::TDeferredSync() : FOuter(DeferSync) {

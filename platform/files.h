@@ -40,6 +40,33 @@ int OpenInputFile(const std::string& Utf8Path, TInputKind Kind, uint64_t& Size,
 bool WriteFileAtomic(const std::u16string& Path, std::string_view Bytes,
                      std::string* Reason = nullptr);
 
+// The atomic replace above for output made in pieces, too large to hold whole: Open makes the
+// temporary file (after the same checks), Write appends to it, Commit renames it over the
+// target. A writer destroyed before a successful Commit removes its temporary file, so the
+// target stays as it was. Once a Write fails, the writer keeps failing and Commit gives the cause.
+class TAtomicFileWriter {
+ public:
+  TAtomicFileWriter() = default;
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  bool Open(const std::u16string& Path, std::string* Reason = nullptr);
+  bool Write(std::string_view Bytes);
+  bool Commit(std::string* Reason = nullptr);
+  bool IsOpen() const { return FFd >= 0; }
+
+ private:
+  void Discard();
+
+  int FFd = -1;
+  int FError = 0;
+  bool FDevNull = false;  // /dev/null takes the bytes directly: nothing to rename
+  bool FExists = false;   // the target existed: the new file takes its owner and mode
+  unsigned FUid = 0, FGid = 0, FMode = 0;
+  std::string FTarget, FTemporary, FFolder;
+};
+
 // The temporary files of one target (a file name without folder) are named by this prefix
 // and six characters: a hash of the name keeps them short, so that any name up to NAME_MAX
 // can be replaced, and lets a later write find the ones a killed run left behind.

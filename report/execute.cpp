@@ -87,11 +87,7 @@ void SaveReport(TReportRun& R, std::string_view Bytes) {
             ? ::AppendToFile(R.Owner.OutputFile(), Bytes, &Reason)
             : WriteFileAtomic(R.Owner.OutputFile(), Bytes, &Reason);
     if (Written) return;
-    const std::u16string Message =
-        FormatMessageS(u"Error during saving file \"%s\".", R.Owner.OutputFile()) +
-        u"\r\nYou do not have access rights, target directory does not exist or target file "
-        u"is already opened in other application.\r\n" +
-        FromUtf8(Reason);
+    const std::u16string Message = R.SaveErrorText(Reason);
     if (!R.Owner.ShowSaveErrorDialog()) throw Exception(Message);
     if (AskYesNo(Message + u"\r\n\r\nTry again?", true) != mrYes) throw EAbort();
   }
@@ -122,6 +118,13 @@ void PrintReport(TReportRun& R) {
 }
 
 }  // namespace
+
+std::u16string TReportRun::SaveErrorText(const std::string& Reason) const {
+  return FormatMessageS(u"Error during saving file \"%s\".", Owner.OutputFile()) +
+         u"\r\nYou do not have access rights, target directory does not exist or target file "
+         u"is already opened in other application.\r\n" +
+         FromUtf8(Reason);
+}
 
 void TReportRun::Execute(std::span<TDataSet* const> DataSets) {
   FTagList = nullptr;
@@ -176,9 +179,12 @@ void TReportRun::ProcessReport() {
     InsertFiles();
     ProcessConditions(ckIf, RepStr);
     std::u16string Report;
+    BeginSpill(Report);
     ProcessBlockInto(RepStr, Report);
     RepStr = std::move(Report);
+    FSpill.Target = nullptr;
   } catch (...) {
+    AbandonSpill();
     ClearCalcFields();
     FreeBookmarks();
     throw;
@@ -187,7 +193,10 @@ void TReportRun::ProcessReport() {
   FreeBookmarks();
 
   Ui().ProcessPendingInput();
-  if (Aborted) throw Exception(std::u16string(kActionAborted));
+  if (Aborted) {
+    AbandonSpill();
+    throw Exception(std::u16string(kActionAborted));
+  }
   if (Owner.FModifyBeforeSave) {
     Owner.FModifyBeforeSave(&Owner, RepStr);
     if (RepStr.empty()) return;
@@ -196,16 +205,18 @@ void TReportRun::ProcessReport() {
   // in its own storage rather than in a second buffer.
   std::u16string Text = std::move(RepStr);
   RepStr = std::u16string();
-  std::string Bytes;
-  std::string_view Out;
-  if (const std::optional<size_t> Size = EncodeCodePageInPlace(Text, AnsiCodePage())) {
-    Out = std::string_view(reinterpret_cast<const char*>(Text.data()), *Size);
-  } else {
-    Bytes = EncodeAnsi(Text);
-    Text = std::u16string();
-    Out = Bytes;
+  if (!FinishSpill(Text)) {
+    std::string Bytes;
+    std::string_view Out;
+    if (const std::optional<size_t> Size = EncodeCodePageInPlace(Text, AnsiCodePage())) {
+      Out = std::string_view(reinterpret_cast<const char*>(Text.data()), *Size);
+    } else {
+      Bytes = EncodeAnsi(Text);
+      Text = std::u16string();
+      Out = Bytes;
+    }
+    SaveReport(*this, Out);
   }
-  SaveReport(*this, Out);
 
   bool IgnoredAbort = false;
   if (Owner.FOnReportProcess) Owner.FOnReportProcess(&Owner, -1, IgnoredAbort);
@@ -259,7 +270,7 @@ void TReportRun::ProcessBlockInto(std::u16string_view Text, std::u16string& Resu
     const bool ScanFirst = I == npos || (S != npos && S < I);
     const size_t Stop = ScanFirst ? std::min(S, Block.Size()) : I;
     ProcessTagsInto(Block.Prefix(Stop), Result);
-    CheckReportSize(Result.size());
+    CheckReportSize(ReportSize(Result));
     Block.Skip(Stop);
     if (ScanFirst && S == npos) break;
     const size_t StartLength = ScanFirst ? kScanStart.size() : kIifStart.size();
@@ -272,7 +283,7 @@ void TReportRun::ProcessBlockInto(std::u16string_view Text, std::u16string& Resu
       const size_t Before = Rest.size();
       const size_t Written = Result.size();
       ProcessScanInto(Rest, Result);
-      CheckReportSize(Result.size());
+      CheckReportSize(ReportSize(Result));
       if ((Moved = Rest.size() < Before)) {
         Block.ContinueWith(Rest);
         // The line break it drops after its end tag may run on past the stretch.

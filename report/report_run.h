@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "report/RTFReport2.h"
 #include "report/report_records.h"
 
@@ -193,6 +194,32 @@ class TReportRun {
   // The same, appending to Out: the report grows in one string instead of being copied up
   // from every section and record.
   void ProcessBlockInto(std::u16string_view Text, std::u16string& Out);
+
+  // ---- The report written while it grows (report_spill.cpp) ----
+  // A large report goes to a temporary file beside its target a piece at a time and is renamed
+  // into place when complete, instead of being held whole in memory: the bytes are the same.
+  // Only where nothing needs the whole text afterwards (no ModifyBeforeSave event, no save retry
+  // dialog, no appending) and the ANSI page has one byte per character.
+  // Report is the run's result string; the sections hand their output to SpillReport.
+  void BeginSpill(std::u16string& Report);
+  // Writes Out out when it is the run's result string and has grown past a piece.
+  void SpillReport(std::u16string& Out) {
+    if (&Out == FSpill.Target && Out.size() >= SpillPieceChars) SpillPiece(Out);
+  }
+  // The characters of a piece: small enough to stay in the caches, large enough that writing
+  // costs nothing next to making it. Tests make it tiny.
+  size_t SpillPieceChars = size_t(1) << 20;
+  // The characters of the report Out is the end of: those written out before it count too.
+  uint64_t ReportSize(const std::u16string& Out) const {
+    return Out.size() + (&Out == FSpill.Target ? FSpill.Written : 0);
+  }
+  // True when pieces went out: Rest (the report's end) is written and the file put in place.
+  // Throws the save error when the file could not be written.
+  bool FinishSpill(std::u16string& Rest);
+  // Drops a spill in progress (a failed run): the target stays as it was.
+  void AbandonSpill();
+  // The save error message, with the operating system's Reason.
+  std::u16string SaveErrorText(const std::string& Reason) const;
   // Points the evaluate-mode steps of ProcessTags at EvaluateTag and ProcessConditions; the
   // constructor calls it, and so may a test that had put steps of its own in.
   void WireEvaluator();
@@ -358,6 +385,12 @@ class TReportRun {
   };
   // What every pass of the block loop does first: pending input, progress, abort.
   void StartBlockPass();
+  void SpillPiece(std::u16string& Out);
+  struct TSpill {
+    std::u16string* Target = nullptr;  // the run's result string while pieces may go out
+    uint64_t Written = 0;              // characters written out
+    std::unique_ptr<TAtomicFileWriter> File;
+  } FSpill;
   // Whether the evaluate-mode steps are WireEvaluator's own, which a record plan relies on.
   bool OwnEvaluateSteps() const;
   // Appends a tag's value as the template kind writes text.

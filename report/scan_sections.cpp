@@ -299,9 +299,11 @@ void TReportRun::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out)
       Out += Pending;
       UpdateCalcFields(Index);
       ProcessRecord();
-      CheckReportSize(Out.size());
+      CheckReportSize(ReportSize(Out));
+      SpillReport(Out);
       Pending = NextSeparator;
-      if (++Rows == NextSizeGuess && AllRecords) {
+      // A report that goes out in pieces never holds the rest: nothing to make room for.
+      if (++Rows == NextSizeGuess && AllRecords && &Out != FSpill.Target) {
         ReserveForRemainingRows(Out, RowsStart, Rows, *DS[Index]);
         if (NextSizeGuess <= INT_MAX / kSizeGuessStep) NextSizeGuess *= kSizeGuessStep;
       }
@@ -314,7 +316,8 @@ void TReportRun::ProcessScanInto(std::u16string_view& Rest, std::u16string& Out)
   for (; Rows < Info.MinRows; ++Rows) {
     Out += Pending;
     ProcessRecord();
-    CheckReportSize(Out.size());
+    CheckReportSize(ReportSize(Out));
+    SpillReport(Out);
   }
   ProcessBlockInto(Footer, Out);
 }

@@ -518,7 +518,7 @@ void TReportRun::ProcessPlainBlockInto(std::u16string_view Text, std::u16string&
   const TBlockLevel Level(*this);
   StartBlockPass();
   ProcessTagsInto(Text, Out);
-  CheckReportSize(Out.size());
+  CheckReportSize(ReportSize(Out));
 }
 
 bool TReportRun::IsPlainBlock(std::u16string_view Text) const {

@@ -188,6 +188,50 @@ TEST(WriteFileAtomic, FailureKeepsTheOriginalAndSaysWhy) {
   EXPECT_EQ(Names(Dir), std::set<std::string>{"r.rtf"});
 }
 
+// Written in pieces: the target changes only at Commit, and a writer given up, or one whose
+// write failed half-way, leaves the target as it was and no temporary file.
+TEST(AtomicFileWriter, ReplacesOnlyWhenCommitted) {
+  TTempDir Dir;
+  const std::string P = Dir.Write("r.rtf", "original");
+  {
+    TAtomicFileWriter W;
+    ASSERT_TRUE(W.Open(U16(P)));
+    EXPECT_TRUE(W.Write("one "));
+    EXPECT_TRUE(W.Write("two"));
+    EXPECT_EQ(ReadBytes(P), "original");
+    EXPECT_EQ(Names(Dir).size(), 2u) << "the temporary file beside the target";
+  }
+  EXPECT_EQ(ReadBytes(P), "original") << "given up without Commit";
+  EXPECT_EQ(Names(Dir), std::set<std::string>{"r.rtf"});
+
+  TAtomicFileWriter W;
+  ASSERT_TRUE(W.Open(U16(P)));
+  EXPECT_TRUE(W.Write("one "));
+  EXPECT_TRUE(W.Write("two"));
+  EXPECT_TRUE(W.Commit());
+  EXPECT_EQ(ReadBytes(P), "one two");
+  EXPECT_EQ(Names(Dir), std::set<std::string>{"r.rtf"});
+
+  std::string Reason;
+  {
+    TFileSizeLimit Limit(6);
+    ASSERT_TRUE(W.Open(U16(P)));
+    EXPECT_TRUE(W.Write("1234"));
+    EXPECT_FALSE(W.Write("5678"));
+    EXPECT_FALSE(W.Write("9")) << "a failed writer stays failed";
+    EXPECT_FALSE(W.Commit(&Reason));
+  }
+  EXPECT_EQ(Reason, "File too large.");
+  EXPECT_EQ(ReadBytes(P), "one two");
+  EXPECT_EQ(Names(Dir), std::set<std::string>{"r.rtf"});
+
+  EXPECT_FALSE(W.Open(U16(Dir.File("no/such/folder.rtf")), &Reason));
+  EXPECT_EQ(Reason, "No such file or directory.");
+  ASSERT_TRUE(W.Open(u"/dev/null"));
+  EXPECT_TRUE(W.Write("discarded"));
+  EXPECT_TRUE(W.Commit());
+}
+
 TEST(WriteFileAtomic, RemovesOnlyItsOwnLeftoversForTheSameTarget) {
   TTempDir Dir;
   const std::string P = Dir.Write("t.rtf", "old");
