@@ -246,7 +246,9 @@ TField& TDataSet::Fields(int Index) const {
 }
 
 TField* TDataSet::FindField(std::u16string_view Name) const {
-  // Tags look fields up at every record: short names fold on the stack.
+  for (const TRecentName& R : FRecent)
+    if (R.Index >= 0 && std::u16string_view(R.Name) == Name) return FFields[size_t(R.Index)].get();
+  // Short names fold on the stack.
   char16_t Buf[64];
   std::u16string Long;
   std::u16string_view Folded;
@@ -258,7 +260,11 @@ TField* TDataSet::FindField(std::u16string_view Name) const {
     Folded = Long;
   }
   const auto It = FByName.find(Folded);
-  return It == FByName.end() ? nullptr : FFields[size_t(It->second)].get();
+  if (It == FByName.end()) return nullptr;
+  TRecentName& Slot = FRecent[FRecentNext++ % FRecent.size()];
+  Slot.Name.assign(Name);
+  Slot.Index = It->second;
+  return FFields[size_t(It->second)].get();
 }
 
 TField& TDataSet::FieldByName(std::u16string_view Name) const {

@@ -11,6 +11,7 @@
 // can and reads by pointer per record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -218,6 +219,15 @@ class TDataSet {
   };
   // folded name -> index; looked up by view, so a lookup folds into a buffer of its own
   std::unordered_map<std::u16string, int, TNameHash, std::equal_to<>> FByName;
+  // The last names found, as written: tags name the same few fields at every record, and
+  // comparing a short name costs far less than folding and hashing it. Fields are never
+  // removed, so an entry stays true. (A dataset, cursor and all, serves one thread.)
+  struct TRecentName {
+    std::u16string Name;
+    int Index = -1;
+  };
+  mutable std::array<TRecentName, 8> FRecent;
+  mutable unsigned FRecentNext = 0;
 };
 
 // A field definition for TMemoryDataSet.
