@@ -3,23 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cwctype>
 
 #include "platform/text.h"
 
 namespace {
-
-char16_t Upper(char16_t C) {
-  if (C < 128) return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
-  return char16_t(std::towupper(wint_t(C)));
-}
-
-bool SameText(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (Upper(A[i]) != Upper(B[i])) return false;
-  return true;
-}
 
 const char16_t* const VerticalCodes[] = {u"0", u"C", u"CL", u"CR", u"L", u"R", u"E"};
 const char16_t* const HorizontalCodes[] = {u"0", u"E", u"B"};
@@ -27,7 +14,7 @@ const char16_t* const HorizontalCodes[] = {u"0", u"E", u"B"};
 template <size_t N>
 int CodeIndex(std::u16string_view Field, const char16_t* const (&Codes)[N]) {
   for (size_t i = 0; i < N; ++i)
-    if (SameText(Field, Codes[i])) return int(i);
+    if (EqualsNoCase(Field, Codes[i])) return int(i);
   return 0;
 }
 
@@ -98,7 +85,7 @@ int FindPlacementEntry(const std::vector<std::u16string>& Lines, std::u16string_
   for (size_t i = 0; i < Lines.size(); ++i) {
     std::u16string_view L = Lines[i];
     size_t Eq = L.find(u'=');
-    if (Eq != std::u16string_view::npos && SameText(L.substr(0, Eq), Name)) return int(i);
+    if (Eq != std::u16string_view::npos && EqualsNoCase(L.substr(0, Eq), Name)) return int(i);
   }
   return -1;
 }

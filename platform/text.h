@@ -34,6 +34,14 @@ inline char16_t LowerUnit(char16_t C) {
   return U <= 0xFFFF ? char16_t(U) : C;
 }
 
+// Whether A and B are the same text under the Unicode rule.
+inline bool EqualsNoCase(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (A[I] != B[I] && UpperUnit(A[I]) != UpperUnit(B[I])) return false;
+  return true;
+}
+
 // The value of a hexadecimal digit (either case), -1 for anything else.
 inline int HexDigitValue(char16_t C) {
   if (C >= u'0' && C <= u'9') return C - u'0';

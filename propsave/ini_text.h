@@ -7,4 +7,3 @@
 
 // The lookup key of a section or value name: every code unit upper-cased.
 std::u16string IniUpperKey(std::u16string_view S);
-bool IniSameText(std::u16string_view A, std::u16string_view B);

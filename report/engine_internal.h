@@ -38,12 +38,7 @@ inline std::u16string LowerCase(std::u16string_view S) {
   return R;
 }
 
-inline bool EqualsNoCase(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (A[I] != B[I] && UpperUnit(A[I]) != UpperUnit(B[I])) return false;
-  return true;
-}
+using ::EqualsNoCase;
 
 inline bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Prefix) {
   return Text.size() >= Prefix.size() && EqualsNoCase(Text.substr(0, Prefix.size()), Prefix);
