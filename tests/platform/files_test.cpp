@@ -5,14 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -31,26 +29,6 @@ std::set<std::string> Names(const TTempDir& Dir) {
   for (const auto& E : fs::directory_iterator(Dir.Path())) N.insert(E.path().filename().string());
   return N;
 }
-
-// Lowers the file size limit for one scope, so that writes fail half-way (works for root).
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t Bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    FHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit Small = FOld;
-    Small.rlim_cur = Bytes;
-    ::setrlimit(RLIMIT_FSIZE, &Small);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    ::signal(SIGXFSZ, FHandler);
-  }
-
- private:
-  struct rlimit FOld {};
-  sighandler_t FHandler;
-};
 
 struct TLimitGuard {
   ~TLimitGuard() { SetMaxInputSizeForAll(Saved); }

@@ -3,9 +3,6 @@
 #include "propsave/prop_save_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "kitcfg/OlvexCompGlobalCfg.h"
 #include "platform/exception.h"
@@ -217,15 +214,11 @@ TEST_F(PropSaveFile, InterruptedWriteLeavesTheOldFile) {
   F.Loaded();
   F.WriteString(u"S", u"K", std::u16string(200000, u'x'));
   // The file-size limit makes the write fail half way, as a full disk would.
-  rlimit OldLimit{};
-  ::getrlimit(RLIMIT_FSIZE, &OldLimit);
-  rlimit Small = OldLimit;
-  Small.rlim_cur = 4096;
-  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ::setrlimit(RLIMIT_FSIZE, &Small);
-  bool Saved = F.SaveFile();
-  ::setrlimit(RLIMIT_FSIZE, &OldLimit);
-  std::signal(SIGXFSZ, OldHandler);
+  bool Saved = false;
+  {
+    const TFileSizeLimit Limit(4096);
+    Saved = F.SaveFile();
+  }
   EXPECT_FALSE(Saved);
   ASSERT_EQ(Recorder->Messages.size(), 1u);
   EXPECT_EQ(U8(Recorder->Messages[0]),

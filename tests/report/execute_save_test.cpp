@@ -1,8 +1,6 @@
 // Writing the report: replaced atomically, appended for text templates, the retry question,
 // and a good report never replaced by a partial one.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -87,23 +85,13 @@ TEST_F(SaveReport, RetryQuestionUntilTheFolderExists) {
 
 TEST_F(SaveReport, AFailedWriteLeavesTheGoodReportInPlace) {
   Dir.Write("out.txt", "good report");
-  struct sigaction Ignore {
-  }, Saved{};
-  Ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &Ignore, &Saved);
-  rlimit Old{};
-  getrlimit(RLIMIT_FSIZE, &Old);
-  rlimit Small = Old;
-  Small.rlim_cur = 4;
-  setrlimit(RLIMIT_FSIZE, &Small);
   std::u16string Message;
   try {
+    const TFileSizeLimit Limit(4);
     Render(u"a new report that does not fit");
   } catch (const Exception& E) {
     Message = E.Message();
   }
-  setrlimit(RLIMIT_FSIZE, &Old);
-  sigaction(SIGXFSZ, &Saved, nullptr);
   EXPECT_EQ(Message, SaveMessage(Rep.OutputFile(), u"File too large."));
   EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "good report");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
@@ -114,23 +102,13 @@ TEST_F(SaveReport, AFailedWriteLeavesTheGoodReportInPlace) {
 TEST_F(SaveReport, AFailedAppendLeavesTheFileAsItWas) {
   Rep.SetAppendToFile(true);
   Dir.Write("out.txt", "earlier reports\r\n");
-  struct sigaction Ignore {
-  }, Saved{};
-  Ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &Ignore, &Saved);
-  rlimit Old{};
-  getrlimit(RLIMIT_FSIZE, &Old);
-  rlimit Small = Old;
-  Small.rlim_cur = 24;
-  setrlimit(RLIMIT_FSIZE, &Small);
   std::u16string Message;
   try {
+    const TFileSizeLimit Limit(24);
     Render(u"a report that fits only in part");
   } catch (const Exception& E) {
     Message = E.Message();
   }
-  setrlimit(RLIMIT_FSIZE, &Old);
-  sigaction(SIGXFSZ, &Saved, nullptr);
   EXPECT_EQ(Message, SaveMessage(Rep.OutputFile(), u"File too large."));
   EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "earlier reports\r\n");
 }

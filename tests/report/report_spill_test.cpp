@@ -2,8 +2,6 @@
 // whole, the size limit counting what already went out, and a failed run leaving the target as
 // it was.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <set>
@@ -112,19 +110,12 @@ TEST_F(SpillReport, AStoppedRunLeavesTheEarlierReport) {
 
   Rep.SetOnReportProcess([this](DEZIDizezu2*, int, bool&) { SeeTemporaryFiles(); });
   Seen.clear();
-  struct sigaction Ignore {
-  }, Saved{};
-  Ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &Ignore, &Saved);
-  rlimit Old{};
-  getrlimit(RLIMIT_FSIZE, &Old);
-  rlimit Small = Old;
-  Small.rlim_cur = 100;
-  setrlimit(RLIMIT_FSIZE, &Small);
-  const std::u16string Message =
-      RenderError(u"\\\\scan(A)\\\\\\\\A.Id\\\\ \\\\A.Name\\\\\r\n\\\\endscan(A)\\\\", {Orders});
-  setrlimit(RLIMIT_FSIZE, &Old);
-  sigaction(SIGXFSZ, &Saved, nullptr);
+  std::u16string Message;
+  {
+    const TFileSizeLimit Limit(100);
+    Message =
+        RenderError(u"\\\\scan(A)\\\\\\\\A.Id\\\\ \\\\A.Name\\\\\r\n\\\\endscan(A)\\\\", {Orders});
+  }
   EXPECT_EQ(Message, u"Error during saving file \"" + Rep.OutputFile() +
                          u"\".\r\nYou do not have access rights, target directory does not exist "
                          u"or target file is already opened in other application.\r\nFile too "

@@ -1,11 +1,9 @@
 #include "report/theme_data.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <iterator>
 
 #include "platform/exception.h"
@@ -93,14 +91,9 @@ TEST(ThemeData, FailuresRaiseTheirMessages) {
   // whole.
   const std::string Original = "{" + std::string(200, 'a') + "{\\*\\themedata 0}}";
   const std::string P = Dir.Write("t.rtf", Original);
-  struct rlimit Old {};
-  ::getrlimit(RLIMIT_FSIZE, &Old);
-  const auto OldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit Small = Old;
-  Small.rlim_cur = 16;
-  ::setrlimit(RLIMIT_FSIZE, &Small);
   bool Raised = false;
   try {
+    const TFileSizeLimit Limit(16);
     ClearThemeData(U16(P), false);
   } catch (const Exception& E) {
     Raised = true;
@@ -109,8 +102,6 @@ TEST(ThemeData, FailuresRaiseTheirMessages) {
                                u"exist or target file is already opened in other application.\r"
                                u"File too large.");
   }
-  ::setrlimit(RLIMIT_FSIZE, &Old);
-  ::signal(SIGXFSZ, OldHandler);
   EXPECT_TRUE(Raised);
   EXPECT_EQ(ReadBytes(P), Original);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),

@@ -1,11 +1,32 @@
 #include "tests/support/files.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+TFileSizeLimit::TFileSizeLimit(unsigned long long Bytes) {
+  struct rlimit Old {};
+  ::getrlimit(RLIMIT_FSIZE, &Old);
+  FOldSoft = Old.rlim_cur;
+  FOldHard = Old.rlim_max;
+  FHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Old;
+  Small.rlim_cur = rlim_t(Bytes);
+  ::setrlimit(RLIMIT_FSIZE, &Small);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+  struct rlimit Old {};
+  Old.rlim_cur = rlim_t(FOldSoft);
+  Old.rlim_max = rlim_t(FOldHard);
+  ::setrlimit(RLIMIT_FSIZE, &Old);
+  std::signal(SIGXFSZ, FHandler);
+}
 
 TTempDir::TTempDir() {
   std::string Name = (std::filesystem::temp_directory_path() / "tagsift-test-XXXXXX").string();

@@ -24,6 +24,20 @@ class TTempDir {
   std::filesystem::path FPath;
 };
 
+// Lowers the file size limit for one scope, so that writes fail half-way as on a full disk
+// (root included); the signal such a write raises is ignored meanwhile.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(unsigned long long Bytes);
+  ~TFileSizeLimit();
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  unsigned long long FOldSoft = 0, FOldHard = 0;
+  void (*FHandler)(int) = nullptr;
+};
+
 // The whole file; empty when it cannot be read.
 std::string ReadBytes(const std::filesystem::path& Path);
 // Replaces the file with Bytes exactly.
