@@ -389,6 +389,7 @@ class TReportRun {
   struct TSpill {
     std::u16string* Target = nullptr;  // the run's result string while pieces may go out
     uint64_t Written = 0;              // characters written out
+    int CodePage = 0;                  // the ANSI page when the run began: one for every piece
     std::unique_ptr<TAtomicFileWriter> File;
   } FSpill;
   // Whether the evaluate-mode steps are WireEvaluator's own, which a record plan relies on.

@@ -18,6 +18,7 @@ void TReportRun::BeginSpill(std::u16string& Report) {
       (FTxtTemplate && Owner.AppendToFile()) || !SingleByteTable(AnsiCodePage()))
     return;
   FSpill.Target = &Report;
+  FSpill.CodePage = AnsiCodePage();
 }
 
 void TReportRun::SpillPiece(std::u16string& Out) {
@@ -35,7 +36,7 @@ void TReportRun::SpillPiece(std::u16string& Out) {
   const bool KeepLast = Last >= 0xD800 && Last <= 0xDBFF;
   if (KeepLast) Out.pop_back();
   const size_t Chars = Out.size();
-  const std::optional<size_t> Bytes = EncodeCodePageInPlace(Out, AnsiCodePage());
+  const std::optional<size_t> Bytes = EncodeCodePageInPlace(Out, FSpill.CodePage);
   if (!FSpill.File->Write(std::string_view(reinterpret_cast<const char*>(Out.data()), *Bytes))) {
     std::string Reason;
     FSpill.File->Commit(&Reason);
@@ -49,7 +50,7 @@ void TReportRun::SpillPiece(std::u16string& Out) {
 
 bool TReportRun::FinishSpill(std::u16string& Rest) {
   if (!FSpill.File) return false;
-  const std::optional<size_t> Bytes = EncodeCodePageInPlace(Rest, AnsiCodePage());
+  const std::optional<size_t> Bytes = EncodeCodePageInPlace(Rest, FSpill.CodePage);
   FSpill.File->Write(std::string_view(reinterpret_cast<const char*>(Rest.data()), *Bytes));
   Rest = std::u16string();
   std::string Reason;
