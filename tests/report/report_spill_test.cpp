@@ -80,12 +80,15 @@ TEST_F(SpillReport, PiecesGiveTheBytesOfTheWholeReport) {
   }
 }
 
+// One row per order: enough for many pieces of 16 characters.
+constexpr std::u16string_view kRows =
+    u"\\\\scan(A)\\\\\\\\A.Id\\\\ \\\\A.Name\\\\\r\n\\\\endscan(A)\\\\";
+
 TEST_F(SpillReport, SizeLimitCountsWhatWentOut) {
   Run.SpillPieceChars = 16;
   Rep.MaxReportSize = 500;
-  EXPECT_EQ(
-      RenderError(u"\\\\scan(A)\\\\\\\\A.Id\\\\ \\\\A.Name\\\\\r\n\\\\endscan(A)\\\\", {Orders}),
-      u"The report is larger than the report size limit of 500 characters.");
+  EXPECT_EQ(RenderError(std::u16string(kRows), {Orders}),
+            u"The report is larger than the report size limit of 500 characters.");
   EXPECT_FALSE(Seen.empty());
   EXPECT_TRUE(std::filesystem::is_empty(Dir.Path())) << "nothing written, nothing left";
 }
@@ -94,37 +97,34 @@ TEST_F(SpillReport, SizeLimitCountsWhatWentOut) {
 // are gone, and a failed write says why as a save always did.
 TEST_F(SpillReport, AStoppedRunLeavesTheEarlierReport) {
   Dir.Write("out.txt", "earlier report");
+  const auto ExpectOnlyTheEarlierReport = [this] {
+    EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "earlier report");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  };
   Run.SpillPieceChars = 16;
   Rep.SetOnReportProcess([this](DEZIDizezu2*, int RecNbr, bool& Abort) {
     SeeTemporaryFiles();
     Abort = RecNbr == 40;
   });
-  EXPECT_EQ(
-      RenderError(u"\\\\scan(A)\\\\\\\\A.Id\\\\ \\\\A.Name\\\\\r\n\\\\endscan(A)\\\\", {Orders}),
-      u"Action aborted.");
+  EXPECT_EQ(RenderError(std::u16string(kRows), {Orders}), u"Action aborted.");
   EXPECT_FALSE(Seen.empty());
-  EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "earlier report");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  ExpectOnlyTheEarlierReport();
 
   Rep.SetOnReportProcess([this](DEZIDizezu2*, int, bool&) { SeeTemporaryFiles(); });
   Seen.clear();
   std::u16string Message;
   {
     const TFileSizeLimit Limit(100);
-    Message =
-        RenderError(u"\\\\scan(A)\\\\\\\\A.Id\\\\ \\\\A.Name\\\\\r\n\\\\endscan(A)\\\\", {Orders});
+    Message = RenderError(std::u16string(kRows), {Orders});
   }
   EXPECT_EQ(Message, u"Error during saving file \"" + Rep.OutputFile() +
                          u"\".\r\nYou do not have access rights, target directory does not exist "
                          u"or target file is already opened in other application.\r\nFile too "
                          u"large.");
   EXPECT_FALSE(Seen.empty());
-  EXPECT_EQ(ReadBytes(Dir.File("out.txt")), "earlier report");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  ExpectOnlyTheEarlierReport();
 }
 
 }  // namespace
