@@ -498,7 +498,7 @@ class TWalker {
       case trVariable:
       case trUnknownName:
         // A name the run is not given is a variable the template expects.
-        UseVariable(Tag);
+        UseVariable(Tag.Name, Tag.Line);
         break;
       case trListAllFields:
         FListsAll = true;
@@ -758,6 +758,7 @@ class TWalker {
     }
     CheckPictureParams(Tag, Params, false);
     UseFields(Tag, Tag.Text, u"");
+    if (IsPlainName(Source)) UseVariable(Source, Tag.Line);
     for (const std::u16string& Line : R.Owner.Variables()) {
       if (!EqualsNoCase(LineName(Line), Source)) continue;
       const std::u16string File(LineValue(Line));
@@ -768,6 +769,24 @@ class TWalker {
                    u") does not exist; correct the path or the variable.");
       return;
     }
+    if (IsPlainName(Source) && !FNames.count(UpperCase(Source)))
+      Report(Tag, "unknown-name",
+             u"\"" + Source +
+                 u"\" is no variable, so the picture stays empty; pass it with --var or "
+                 u"correct the name.");
+  }
+
+  // A name the evaluator reads as a variable: a letter or "_", then letters, digits or "_".
+  static bool IsPlainName(std::u16string_view S) {
+    if (S.empty() || (S[0] >= u'0' && S[0] <= u'9')) return false;
+    return std::all_of(S.begin(), S.end(), IsNameChar);
+  }
+
+  // The value a --var gives Name; nullopt for a name only defvar sets, whose value is the run's.
+  std::optional<std::u16string> VariableValue(std::u16string_view Name) const {
+    for (const std::u16string& Line : R.Owner.Variables())
+      if (EqualsNoCase(LineName(Line), Name)) return std::u16string(LineValue(Line));
+    return std::nullopt;
   }
 
   // Each item of a picture's or barcode's parameter text that the run ignores: unknown, or a
@@ -819,10 +838,32 @@ class TWalker {
       return;
     }
     const std::u16string Source = Trim(Argument);
+    if (IsPlainName(Source)) {
+      CheckBarcodeVariable(Tag, TypeName, Source);
+      return;
+    }
     const bool Known = TReportRun::IsFieldTagText(Source) &&
                        UseField(Tag, Source[0], std::u16string_view(Source).substr(2), u"");
     if (Known && FWithData) CheckBarcodeRecords(Tag, TypeName, Source);
     if (!TReportRun::IsFieldTagText(Source)) UseFields(Tag, Argument, u"");
+  }
+
+  // A barcode over a variable: its --var value is known before the run, a defvar's is not.
+  void CheckBarcodeVariable(const TLintTag& Tag, std::u16string_view TypeName,
+                            const std::u16string& Name) {
+    UseVariable(Name, Tag.Line);
+    if (!FNames.count(UpperCase(Name))) {
+      Report(Tag, "unknown-name",
+             u"\"" + Name + u"\" is no variable, so the barcode shows \"?" + Name +
+                 u"?\"; pass it with --var or correct the name.");
+      return;
+    }
+    const std::optional<std::u16string> Value = VariableValue(Name);
+    if (!Value) return;
+    if (const std::u16string Refusal = BarcodeRefusal(TypeName, *Value); !Refusal.empty())
+      Report(Tag, "barcode-value",
+             u"The barcode cannot encode \"" + *Value + u"\", the value of variable " + Name +
+                 u" (" + Refusal + u"); correct the value or choose a type that takes it.");
   }
 
   // The painter's or the tag's refusal of Text; empty when the barcode can be drawn.
@@ -1066,14 +1107,14 @@ class TWalker {
     return L;
   }
 
-  void UseVariable(const TLintTag& Tag) {
+  void UseVariable(std::u16string_view Name, int Line) {
     if (!FContract) return;
     for (auto& V : FContract->Variables)
-      if (EqualsNoCase(V.Name, Tag.Name)) {
-        V.Lines.push_back(Tag.Line);
+      if (EqualsNoCase(V.Name, Name)) {
+        V.Lines.push_back(Line);
         return;
       }
-    FContract->Variables.push_back({Tag.Name, {Tag.Line}});
+    FContract->Variables.push_back({std::u16string(Name), {Line}});
   }
 
   void ContractField(const TLintTag& Tag, char16_t Letter, std::u16string_view Field,

@@ -120,6 +120,8 @@ TEST_F(Lint, EachCodeAtItsPlaceAndTheMendedTemplateClean) {
        "\\\\barcode(A.Code):type=Code39\\\\"},
       {"barcode-value", "\\\\barcode(\"40063813339X\"):type=CodeEAN13\\\\", "barcode-value 1:1",
        "\\\\barcode(\"400638133393\"):type=CodeEAN13\\\\"},
+      {"barcode-value", "\\\\barcode(Shop):type=CodeEAN13\\\\", "barcode-value 1:1",
+       "\\\\barcode(Shop):type=Code128B\\\\"},
       {"barcode-value", "\\\\barcode(\"ABC\"):type=CodeEANAuto\\\\", "barcode-value 1:1",
        "\\\\barcode(\"4006381\"):type=CodeEANAuto\\\\"},
       {"numtotext-option", "\\\\numtotext(\"12x\")\\\\", "numtotext-option 1:1",
@@ -131,6 +133,9 @@ TEST_F(Lint, EachCodeAtItsPlaceAndTheMendedTemplateClean) {
       {"bracket", "\\\\str_upper(A.Name\\\\", "bracket 1:1", "\\\\str_upper(A.Name)\\\\"},
       {"bad-dataset", "\\\\next(AB)\\\\", "bad-dataset 1:1", "\\\\next(A)\\\\"},
       {"unknown-name", "Hello \\\\Company\\\\.", "unknown-name 1:7", "Hello \\\\Shop\\\\."},
+      {"unknown-name", "\\\\picture(Lgo)\\\\", "unknown-name 1:1", "\\\\picture(Logo)\\\\"},
+      {"unknown-name", "\\\\barcode(Shp):type=Code128B\\\\", "unknown-name 1:1",
+       "\\\\barcode(Shop):type=Code128B\\\\"},
       {"condition-field", "\\\\iif(A.Qty > 5)\\\\big\\\\endiif\\\\", "condition-field 1:1",
        "\\\\scan(A)\\\\\\\\iif(A.Qty > 5)\\\\big\\\\endiif\\\\\\\\endscan(A)\\\\"},
       {"else-text", "\\\\if(\"TRUE\")\\\\a\\\\else\\\\b\\\\endif\\\\", "else-text 1:16",
@@ -344,7 +349,8 @@ TEST_F(Lint, ContractListsFieldsVariablesTotalsAndFiles) {
                     "\\\\insertfile(part.txt)\\\\\n"
                     "\\\\scan(B);calc(Total=B.Price)\\\\\\\\B.Name\\\\ \\\\B.Price:#,##0.00\\\\\n"
                     "\\\\endscan(B)\\\\\\\\A.Born:dd.mm.yyyy\\\\ \\\\Shop\\\\ \\\\=Sum[Total]\\\\\n"
-                    "\\\\B.Name:<10:\\\\")));
+                    "\\\\B.Name:<10:\\\\ \\\\barcode(Shop):type=Code128B\\\\ "
+                    "\\\\picture(Logo)\\\\")));
   Rep.SetVariables({u"Shop=x"});
   const TTemplateContract C = ReadTemplateContract(Rep);
   ASSERT_EQ(C.DataSets.size(), 2u);
@@ -359,8 +365,11 @@ TEST_F(Lint, ContractListsFieldsVariablesTotalsAndFiles) {
   EXPECT_EQ(B[1].Lines, (std::vector<int>{2, 4}));
   EXPECT_EQ(B[1].Type, "any");
   EXPECT_EQ(C.DataSets[1].Fields[0].Type, "number");
-  ASSERT_EQ(C.Variables.size(), 1u);
-  EXPECT_EQ(C.Variables[0].Lines, (std::vector<int>{3}));
+  // Pictures and barcodes read variables too.
+  ASSERT_EQ(C.Variables.size(), 2u);
+  EXPECT_EQ(C.Variables[0].Lines, (std::vector<int>{3, 4}));
+  EXPECT_EQ(C.Variables[1].Name, u"Logo");
+  EXPECT_EQ(C.Variables[1].Lines, (std::vector<int>{4}));
   ASSERT_EQ(C.Totals.size(), 1u);
   EXPECT_EQ(C.Totals[0].Name, u"TOTAL");
   EXPECT_EQ(C.Totals[0].Registered, (std::vector<int>{2}));
