@@ -66,7 +66,9 @@ class TSegmentPlans {
   struct TEqual {
     using is_transparent = void;
     bool operator()(std::u16string_view A, std::u16string_view B) const {
-      return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * 2) == 0;
+      // An empty view may hold no pointer at all, which memcmp must not be given.
+      return A.size() == B.size() &&
+             (A.empty() || std::memcmp(A.data(), B.data(), A.size() * 2) == 0);
     }
   };
   struct TEntry : TSegmentPlan {
