@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <string>
 
 #include "platform/files.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kNotRegular = "Not a regular file.";
 // Temporary files are named kTemporaryStart, 16 hex digits of the target's hash, ".", and six
-// characters from mkstemp.
+// random letters or digits.
 constexpr std::string_view kTemporaryStart = ".tagsift-";
 constexpr size_t kHashDigits = 16;
 // Seconds after which an empty temporary file that nobody holds is taken for a leftover.
@@ -86,7 +87,7 @@ bool IsAnyTemporaryName(std::string_view Name) {
 }
 
 // Removes our own leftovers: regular files of ours whose name Matches (a target's prefix and a
-// six-character mkstemp suffix) that no running write holds locked. A write locks its file just
+// six-character random suffix) that no running write holds locked. A write locks its file just
 // after making it, before its first byte: an empty file may be one that another process has
 // only just made, so it goes only when it is old.
 template <typename TMatch>
@@ -109,10 +110,21 @@ void RemoveOrphans(const std::string& Dir, TMatch Matches) {
   ::closedir(D);
 }
 
-mode_t DefaultMode() {
-  const mode_t M = ::umask(0);
-  ::umask(M);
-  return 0666 & ~M;
+// Creates Path, whose last six characters are replaced with a random name, as mkostemp does, but
+// with Mode: a file that is new gets 0666 and the kernel narrows it by the umask (or the
+// folder's default ACL). Learning the umask to widen mkostemp's 0600 would mean setting it, and
+// the process-wide umask set by one thread while another reads it can be left at 0.
+int CreateTemporary(std::string& Path, mode_t Mode) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 Random{std::random_device{}()};
+  const size_t Tail = Path.size() - 6;
+  for (int Try = 0; Try < 100; ++Try) {
+    for (size_t I = Tail; I < Path.size(); ++I) Path[I] = kChars[Random() % (sizeof kChars - 1)];
+    const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+    if (Fd >= 0 || errno != EEXIST) return Fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -133,7 +145,6 @@ bool TAtomicFileWriter::Open(const std::u16string& Path, std::string* Reason) {
   struct stat St {};
   FExists = ::stat(P.c_str(), &St) == 0;
   if (!FExists && errno != ENOENT) return Fail(Reason, OsReason(errno));
-  FMode = DefaultMode();
   if (FExists) {
     if (S_ISDIR(St.st_mode)) return Fail(Reason, OsReason(EISDIR));
     if (!S_ISREG(St.st_mode)) {
@@ -159,7 +170,8 @@ bool TAtomicFileWriter::Open(const std::u16string& Path, std::string* Reason) {
       return Name.size() == Prefix.size() + 6 && Name.substr(0, Prefix.size()) == Prefix;
     });
   FTemporary = FFolder + "/" + Prefix + "XXXXXX";
-  FFd = ::mkostemp(FTemporary.data(), O_CLOEXEC);
+  // An existing target's mode is given back at the commit; until then only we may read.
+  FFd = CreateTemporary(FTemporary, FExists ? 0600 : 0666);
   if (FFd < 0) return Fail(Reason, OsReason(errno));
   // Held until the rename: a concurrent write to the same target sees the file is in use.
   ::flock(FFd, LOCK_EX);
@@ -184,7 +196,7 @@ bool TAtomicFileWriter::Commit(std::string* Reason) {
   bool Ok = FError == 0;
   if (Ok && FExists && ::fchown(FFd, FUid, FGid) != 0)
     (void)!::fchown(FFd, uid_t(-1), FGid);  // not ours to give away: keep at least the group
-  Ok = Ok && ::fchmod(FFd, FMode) == 0 && (DeferSync || ::fsync(FFd) == 0) &&
+  Ok = Ok && (!FExists || ::fchmod(FFd, FMode) == 0) && (DeferSync || ::fsync(FFd) == 0) &&
        ::rename(FTemporary.c_str(), FTarget.c_str()) == 0;
   const int Err = FError != 0 ? FError : errno;
   if (!Ok) {

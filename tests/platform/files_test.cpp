@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "tests/support/files.h"
@@ -138,6 +139,33 @@ TEST(WriteFileAtomic, KeepsModeAndTakesNamesUpToTheLongest) {
   EXPECT_TRUE(WriteFileAtomic(U16(Longest), "one"));
   EXPECT_TRUE(WriteFileAtomic(U16(Longest), "two"));
   EXPECT_EQ(ReadBytes(Longest), "two");
+}
+
+// A burst writes new reports from several threads at once. Each file must get the mode the
+// umask gives, and the process's umask must stay what it was.
+TEST(WriteFileAtomic, NewFilesTakeTheUmaskWhileOtherThreadsWrite) {
+  TTempDir Dir;
+  const mode_t Saved = ::umask(027);
+  constexpr int kThreads = 4, kFiles = 1500;
+  std::vector<std::thread> Threads;
+  for (int T = 0; T < kThreads; ++T)
+    Threads.emplace_back([&Dir, T] {
+      const TDeferredSync Deferred;
+      for (int I = 0; I < kFiles; ++I)
+        WriteFileAtomic(U16(Dir.File(std::to_string(T) + "-" + std::to_string(I))), "x");
+    });
+  for (std::thread& T : Threads) T.join();
+  const mode_t After = ::umask(Saved);
+  EXPECT_EQ(After, mode_t(027));
+  int Files = 0, Wrong = 0;
+  for (const auto& E : fs::directory_iterator(Dir.Path())) {
+    struct stat St {};
+    ::stat(E.path().c_str(), &St);
+    ++Files;
+    Wrong += (St.st_mode & 07777) != 0640;
+  }
+  EXPECT_EQ(Files, kThreads * kFiles);
+  EXPECT_EQ(Wrong, 0);
 }
 
 TEST(WriteFileAtomic, FailureKeepsTheOriginalAndSaysWhy) {
