@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "data/dataset.h"
 #include "tagsift_version.h"
 
 namespace {
@@ -23,6 +24,8 @@ bool RegisterCommand(int Order, TCommandSetup Setup) {
 }
 
 int main(int argc, char** argv) {
+  // A burst's workers query the database side by side.
+  LeaveSqliteMemoryUncounted();
   CLI::App App{"tagsift-cli: check RTF report templates, strip theme data, render reports"};
   App.set_version_flag("--version", "tagsift-cli " TAGSIFT_VERSION, "Print the version and exit");
   App.require_subcommand(1);

@@ -365,6 +365,11 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
 // None by default.
 void SetBlobFileRoots(std::vector<std::u16string> Roots);
 
+// For a program that owns its process and reads databases from several threads: SQLite then
+// keeps no count of the memory it holds, a count that takes one process-wide lock on every
+// allocation. Has effect only before SQLite's first use in the process.
+void LeaveSqliteMemoryUncounted();
+
 // One query prepared once against a database kept open (read-only), run again for every set of
 // parameter values. The values are bound to the statement's parameters ("?1", "?2", ... or any
 // other form SQLite numbers), never pasted into the SQL. One object serves one thread.

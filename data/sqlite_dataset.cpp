@@ -91,7 +91,9 @@ class TSqliteQuery {
   }
 
   void Prepare() {
-    if (sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    // A connection serves one thread, so it needs no lock of its own.
+    if (sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
       throw EDataSetError("Cannot open database \"" + FPath + "\": " + DbMessage() + ".");
     sqlite3_busy_timeout(FDb, 5000);
     if (FTimeout > 0) {
@@ -139,6 +141,10 @@ class TSqliteQuery {
     Fail(DbMessage());
   }
   void Rewind() { sqlite3_reset(FStmt); }
+  // A statement of transaction control (BEGIN, COMMIT) on this connection.
+  void Exec(const char* Sql) {
+    if (sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(DbMessage());
+  }
   // The time limit counts from here: a query prepared once and run again gets it per run.
   void StartClock() {
     FDeadline = std::chrono::steady_clock::now() +
@@ -284,6 +290,10 @@ std::unique_ptr<TMemoryDataSet> ReadRows(TSqliteQuery& Q, std::u16string Name) {
 
 }  // namespace
 
+void LeaveSqliteMemoryUncounted() {
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused once SQLite is in use, which is fine
+}
+
 std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePath,
                                                 const std::string& Sql, std::u16string Name,
                                                 double TimeoutSeconds) {
@@ -291,11 +301,19 @@ std::unique_ptr<TMemoryDataSet> LoadSqliteQuery(const std::u16string& DatabasePa
   return ReadRows(Q, std::move(Name));
 }
 
+// Runs share one read transaction, ended by the first run that finishes kTransactionTime after
+// it began. A run in a transaction of its own takes and drops the file's read lock and checks
+// the database for changes, several system calls each time, and parallel workers' connections
+// contend for the one lock; ending it soon lets writers in between runs.
+constexpr auto kTransactionTime = std::chrono::milliseconds(50);
+
 struct TPreparedQuery::TImpl {
   TImpl(const std::u16string& Path, const std::string& Sql, double TimeoutSeconds)
       : Query(Path, Sql, TimeoutSeconds) {}
   TSqliteQuery Query;
   std::u16string Name;
+  bool InTransaction = false;
+  std::chrono::steady_clock::time_point Began;
 };
 
 TPreparedQuery::TPreparedQuery(const std::u16string& DatabasePath, const std::string& Sql,
@@ -314,6 +332,11 @@ std::unique_ptr<TMemoryDataSet> TPreparedQuery::Run(std::span<const TVariant> Va
   sqlite3_stmt* S = F->Query.Stmt();
   F->Query.Rewind();
   F->Query.StartClock();
+  if (!F->InTransaction) {
+    F->Query.Exec("BEGIN");
+    F->InTransaction = true;
+    F->Began = std::chrono::steady_clock::now();
+  }
   sqlite3_clear_bindings(S);
   for (size_t I = 0; I < Values.size(); ++I) {
     const TVariant& V = Values[I];
@@ -345,5 +368,11 @@ std::unique_ptr<TMemoryDataSet> TPreparedQuery::Run(std::span<const TVariant> Va
     }
     if (Rc != SQLITE_OK) F->Query.Fail("parameter " + std::to_string(P) + " cannot be bound");
   }
-  return ReadRows(F->Query, F->Name);
+  std::unique_ptr<TMemoryDataSet> Rows = ReadRows(F->Query, F->Name);
+  if (std::chrono::steady_clock::now() - F->Began >= kTransactionTime) {
+    F->Query.Rewind();
+    F->Query.Exec("COMMIT");
+    F->InTransaction = false;
+  }
+  return Rows;
 }

@@ -135,15 +135,16 @@ bool TAtomicFileWriter::Open(const std::u16string& Path, std::string* Reason) {
   std::string P = ToUtf8(Path);
   if (P.empty()) return Fail(Reason, OsReason(ENOENT));
   // A symbolic link stays a link: the file it names is the one replaced.
-  struct stat Link {};
-  if (::lstat(P.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+  // Anything but a link is known from this one look, which matters in a folder of thousands.
+  struct stat St {};
+  FExists = ::lstat(P.c_str(), &St) == 0;
+  if (FExists && S_ISLNK(St.st_mode)) {
     char* Real = ::realpath(P.c_str(), nullptr);
     if (!Real) return Fail(Reason, OsReason(errno));
     P = Real;
     std::free(Real);
+    FExists = ::stat(P.c_str(), &St) == 0;
   }
-  struct stat St {};
-  FExists = ::stat(P.c_str(), &St) == 0;
   if (!FExists && errno != ENOENT) return Fail(Reason, OsReason(errno));
   if (FExists) {
     if (S_ISDIR(St.st_mode)) return Fail(Reason, OsReason(EISDIR));

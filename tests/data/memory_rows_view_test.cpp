@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "data/dataset.h"
 #include "platform/utf.h"
@@ -95,6 +97,23 @@ TEST_F(PreparedQuery, RunsAgainForEachSetOfBoundValues) {
     EXPECT_EQ(DumpDataSet(*DS), C.Dump);
   }
   EXPECT_THROW(TPreparedQuery(FromUtf8(FPath), "DELETE FROM l WHERE name = ?1"), EDataSetError);
+}
+
+// Runs share a read transaction for speed; it must end soon, so that a writer that does not
+// wait gets in between runs and the runs after see what it wrote.
+TEST_F(PreparedQuery, AWriterGetsInBetweenRuns) {
+  TPreparedQuery Q(FromUtf8(FPath), "SELECT count(*) AS n FROM l WHERE name = ?1");
+  const std::vector<TVariant> Ann = {TVariant(u"Ann")};
+  EXPECT_EQ(DumpDataSet(*Q.Run(Ann)), "n:integer\n2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  EXPECT_EQ(DumpDataSet(*Q.Run(Ann)), "n:integer\n2");
+  sqlite3* Db = nullptr;
+  ASSERT_EQ(sqlite3_open(FPath.c_str(), &Db), SQLITE_OK);
+  const int Rc =
+      sqlite3_exec(Db, "INSERT INTO l VALUES ('Ann', 'cap', NULL)", nullptr, nullptr, nullptr);
+  sqlite3_close(Db);
+  ASSERT_EQ(Rc, SQLITE_OK) << "the writer found the database locked";
+  EXPECT_EQ(DumpDataSet(*Q.Run(Ann)), "n:integer\n3");
 }
 
 TEST_F(PreparedQuery, TheTimeLimitStopsARunAndCountsAgainForEachRun) {
