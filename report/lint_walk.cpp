@@ -759,13 +759,11 @@ class TWalker {
     CheckPictureParams(Tag, Params, false);
     UseFields(Tag, Tag.Text, u"");
     if (IsPlainName(Source)) UseVariable(Source, Tag.Line);
-    for (const std::u16string& Line : R.Owner.Variables()) {
-      if (!EqualsNoCase(LineName(Line), Source)) continue;
-      const std::u16string File(LineValue(Line));
-      if (FContract && !File.empty()) FContract->Files.push_back({File, "picture", Tag.Line});
-      if (!File.empty() && !FileExists(File))
+    if (const std::optional<std::u16string> File = VariableValue(Source)) {
+      if (FContract && !File->empty()) FContract->Files.push_back({*File, "picture", Tag.Line});
+      if (!File->empty() && !FileExists(*File))
         Report(Tag, "picture-option",
-               u"The picture file \"" + File + u"\" (variable " + Source +
+               u"The picture file \"" + *File + u"\" (variable " + Source +
                    u") does not exist; correct the path or the variable.");
       return;
     }
