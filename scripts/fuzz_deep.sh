@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzing at depth, off CI: builds the libFuzzer targets with clang (build-fuzz/) and runs
 # each one after another for RUNS executions (default 10 million), starting from its seed
-# corpus fuzz/corpus/<target>/. New inputs go to a scratch folder; at the end those that
-# cover new edges are merged (minimised) back into the seed corpus. Prints per target the
-# executions done and any crash, leak, timeout or out-of-memory input.
+# corpus fuzz/corpus/<target>/. New inputs go to a scratch folder; at the end the seed corpus
+# is remade as the fewest inputs that cover every edge the old seeds and the new inputs reach.
+# Prints per target the executions done and any crash, leak, timeout or out-of-memory input.
 # Usage: scripts/fuzz_deep.sh [RUNS] [TARGET...]   (MAX_SECONDS=N caps each target's time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +32,12 @@ for t in "${TARGETS[@]}"; do
   set -e
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
   echo "   executions: $execs, exit status $rc, findings: $(ls "$OUT/$t-findings" | wc -l)"
-  "build-fuzz/fuzz/$t" -merge=1 "fuzz/corpus/$t" "$scratch" >>"$log" 2>&1 || true
+  # The seeds are remade from the old ones and the new finds: the fewest inputs that reach every
+  # edge either reached (hit counts aside), which keeps them small enough to replay in CI.
+  merged="$OUT/$t-merged"
+  rm -rf "$merged" && mkdir -p "$merged"
+  if "build-fuzz/fuzz/$t" -merge=1 -use_counters=0 "$merged" "fuzz/corpus/$t" "$scratch" >>"$log" 2>&1; then
+    rm -rf "fuzz/corpus/$t" && mv "$merged" "fuzz/corpus/$t"
+  fi
   echo "   seed corpus: $(ls "fuzz/corpus/$t" | wc -l) inputs"
 done
