@@ -145,6 +145,8 @@ class TSqliteQuery {
   void Exec(const char* Sql) {
     if (sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(DbMessage());
   }
+  // Whether a transaction is open; SQLite ends one by itself when a statement is interrupted.
+  bool InTransaction() const { return sqlite3_get_autocommit(FDb) == 0; }
   // The time limit counts from here: a query prepared once and run again gets it per run.
   void StartClock() {
     FDeadline = std::chrono::steady_clock::now() +
@@ -312,7 +314,6 @@ struct TPreparedQuery::TImpl {
       : Query(Path, Sql, TimeoutSeconds) {}
   TSqliteQuery Query;
   std::u16string Name;
-  bool InTransaction = false;
   std::chrono::steady_clock::time_point Began;
 };
 
@@ -332,9 +333,8 @@ std::unique_ptr<TMemoryDataSet> TPreparedQuery::Run(std::span<const TVariant> Va
   sqlite3_stmt* S = F->Query.Stmt();
   F->Query.Rewind();
   F->Query.StartClock();
-  if (!F->InTransaction) {
+  if (!F->Query.InTransaction()) {
     F->Query.Exec("BEGIN");
-    F->InTransaction = true;
     F->Began = std::chrono::steady_clock::now();
   }
   sqlite3_clear_bindings(S);
@@ -369,10 +369,9 @@ std::unique_ptr<TMemoryDataSet> TPreparedQuery::Run(std::span<const TVariant> Va
     if (Rc != SQLITE_OK) F->Query.Fail("parameter " + std::to_string(P) + " cannot be bound");
   }
   std::unique_ptr<TMemoryDataSet> Rows = ReadRows(F->Query, F->Name);
-  if (std::chrono::steady_clock::now() - F->Began >= kTransactionTime) {
+  if (F->Query.InTransaction() && std::chrono::steady_clock::now() - F->Began >= kTransactionTime) {
     F->Query.Rewind();
     F->Query.Exec("COMMIT");
-    F->InTransaction = false;
   }
   return Rows;
 }
