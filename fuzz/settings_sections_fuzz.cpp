@@ -46,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (const std::u16string& Line : Lines)
     if (Line.size() > 2 && Line.front() == u'[' && Line.back() == u']')
       ReadLikeTheProgram(F, Line.substr(1, Line.size() - 2), Size);
+  // The file has no name to be saved to on destruction: saving is not what is fuzzed here.
+  F.SetDisableAll(true);
   return 0;
 }
