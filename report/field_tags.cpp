@@ -1,6 +1,10 @@
 // Field tags and value formatting: the format part and width modifiers of value tags, the text
 // of a field by its data type with the component's default formats, memo preparation, and the
 // markers written for fields that cannot be read.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "data/dataset.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
@@ -107,7 +111,11 @@ std::u16string TReportRun::SplitFormatPart(std::u16string& TagText, int& LeftWid
   return Format;
 }
 
-void TReportRun::ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth) {
+void TReportRun::ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth) const {
+  if (const uint64_t Limit = Owner.MaxReportSize; Limit > 0 && Limit < uint64_t(INT_MAX)) {
+    LeftWidth = int(std::min<uint64_t>(uint64_t(std::max(LeftWidth, 0)), Limit + 1));
+    RightWidth = int(std::min<uint64_t>(uint64_t(std::max(RightWidth, 0)), Limit + 1));
+  }
   if (LeftWidth > 0 && Value.size() < size_t(LeftWidth))
     Value.append(LeftWidth - Value.size(), u' ');
   if (RightWidth > 0 && Value.size() < size_t(RightWidth))

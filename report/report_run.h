@@ -248,7 +248,9 @@ class TReportRun {
   // Field tags (field_tags.cpp). Cuts the format part (and its width modifier) off TagText and
   // returns it; widths are 0 when absent.
   std::u16string SplitFormatPart(std::u16string& TagText, int& LeftWidth, int& RightWidth) const;
-  static void ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth);
+  // Pads or cuts Value to a width modifier. A width past MaxReportSize counts as one more than
+  // it: such a value could never be written, and a declined tag's would be built for nothing.
+  void ApplyWidth(std::u16string& Value, int LeftWidth, int RightWidth) const;
   // "A".."Z", ".", and at least one more character.
   static bool IsFieldTagText(std::u16string_view Text);
   // The text of a field (FieldSpec: a name, "#", "##" or "#n") of dataset DSIndex (0..25)

@@ -2,6 +2,7 @@
 // put raw control characters into an RTF report.
 #include <gtest/gtest.h>
 
+#include "report/report_run.h"
 #include "tests/report/render_fixture.h"
 
 namespace {
@@ -34,6 +35,29 @@ TEST_F(Limits, ReportSizeStopsTheRunWhereverTheTextGrows) {
   EXPECT_EQ(Render(u"\\\\scan(A)\\\\\\\\A.Name\\\\\\\\endscan(A)\\\\", {A}).size(), 2000u);
   Rep.MaxReportSize = 0;  // no limit
   EXPECT_EQ(Render(Template).size(), 3000u + 10 * 2);
+}
+
+// A width modifier past the limit: such a value could never be written, so it is not built at
+// that width (two thousand million blanks take 4 GB), even for a tag the run then declines.
+TEST_F(Limits, WidthsPastTheReportSizeLimitAreNotBuilt) {
+  Rep.MaxReportSize = 1000;
+  const std::u16string Declined = u"a \\\\Nobody:>2000000000\\\\ b";
+  EXPECT_EQ(Render(Declined), Declined);
+  Rep.SetVariables({u"V=x"});
+  EXPECT_EQ(RenderError(u"\\\\V:<2000000000\\\\"),
+            u"The report is larger than the report size limit of 1000 characters.");
+  const engine::TReportRun& Run = engine::TReportRun::Of(Rep);
+  std::u16string Value = u"x";
+  Run.ApplyWidth(Value, 0, 2000000000);
+  EXPECT_EQ(Value.size(), 1001u);
+  // Widths within the limit, and any width without one, are as written.
+  Value = u"x";
+  Run.ApplyWidth(Value, 4, 0);
+  EXPECT_EQ(Value, u"x   ");
+  Rep.MaxReportSize = 0;
+  Value = u"abcdef";
+  Run.ApplyWidth(Value, 0, 3000);
+  EXPECT_EQ(Value.size(), 3000u);
 }
 
 TEST_F(Limits, NestingDepthStopsDeeplyNestedSections) {
