@@ -30,7 +30,8 @@ for t in "${TARGETS[@]}"; do
     -artifact_prefix="$OUT/$t-findings/" "${extra[@]}" "$scratch" "fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
   set -e
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
+  # -a: a log that holds an input's bytes reads as binary.
+  execs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
   echo "   executions: $execs, exit status $rc, findings: $(ls "$OUT/$t-findings" | wc -l)"
   # The seeds are remade from the old ones and the new finds: the fewest inputs that reach every
   # edge either reached (hit counts aside), which keeps them small enough to replay in CI.
