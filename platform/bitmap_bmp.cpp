@@ -138,9 +138,13 @@ TBitmap DecodeBmp(std::string_view B) {
 
   if (PixelOffset >= B.size()) BadBmp(u"the pixel data is missing");
   const std::string_view Data = B.substr(PixelOffset);
+  const bool Rle = Compression == biRLE8 || Compression == biRLE4;
+  const size_t Stride = ((size_t(W) * Bpp + 31) / 32) * 4;
+  // Checked before the picture is made: a few bytes that claim millions of pixels cost nothing.
+  if (!Rle && Data.size() / Stride < size_t(H)) BadBmp(u"the file is truncated");
   TBitmap Bmp{int(W), int(H)};
 
-  if (Compression == biRLE8 || Compression == biRLE4) {
+  if (Rle) {
     std::vector<uint8_t> Index(size_t(W) * H, 0);
     DecodeRle(Data, Compression == biRLE4, int(W), int(H), Index);
     for (int Y = 0; Y < H; ++Y)
@@ -149,8 +153,6 @@ TBitmap DecodeBmp(std::string_view B) {
     return Bmp;
   }
 
-  const size_t Stride = ((size_t(W) * Bpp + 31) / 32) * 4;
-  if (Data.size() / Stride < size_t(H)) BadBmp(u"the file is truncated");
   for (int Y = 0; Y < H; ++Y) {
     const uint8_t* Src = reinterpret_cast<const uint8_t*>(Data.data()) + size_t(Y) * Stride;
     const int Target = TopDown ? Y : int(H - 1 - Y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "report/engine_internal.h"
 
@@ -98,28 +99,49 @@ bool TBlockText::IsTailOfFront(std::u16string_view V) const {
 }
 
 void TBlockText::StartOver(std::u16string Text) {
-  FOwn = std::move(Text);
+  FKept.clear();
+  FKept.push_back(std::make_unique<const std::u16string>(std::move(Text)));
   FPieces.clear();
-  if (!FOwn.empty()) FPieces.emplace_back(FOwn);
-  FSize = FOwn.size();
+  if (!FKept.back()->empty()) FPieces.emplace_back(*FKept.back());
+  FSize = FKept.back()->size();
   FScan.Known = FIif.Known = false;
   FInlineIfs.Clear();
 }
 
-void TBlockText::Join() {
-  if (FPieces.size() <= 1) return;
-  std::u16string Text;
-  Text.reserve(FSize);
-  for (size_t I = FPieces.size(); I-- > 0;) Text.append(FPieces[I]);
-  FOwn = std::move(Text);
-  FPieces.assign(1, FOwn);
-  // The searches count in the rest, which is the same text; the indexed addresses are gone.
-  FInlineIfs.Clear();
+// Forgets the kept texts newer than the one Data lies in (all of them when it lies in none).
+void TBlockText::DropKeptAfter(const char16_t* Data) {
+  const auto Holds = [Data](const std::unique_ptr<const std::u16string>& K) {
+    return !K->empty() && std::less_equal<>()(K->data(), Data) &&
+           std::less<>()(Data, K->data() + K->size());
+  };
+  size_t Keep = FKept.size();
+  while (Keep > 0 && !Holds(FKept[Keep - 1])) --Keep;
+  FKept.resize(Keep);
 }
 
-std::u16string_view TBlockText::Rest() {
-  Join();
-  return Front();
+void TBlockText::JoinFront(size_t Count) {
+  Count = std::min(Count, FSize);
+  if (FPieces.empty() || Count <= FPieces.back().size()) return;
+  std::u16string Text;
+  Text.reserve(Count);
+  while (Text.size() < Count) {
+    std::u16string_view& P = FPieces.back();
+    const size_t Take = std::min(P.size(), Count - Text.size());
+    Text.append(P.substr(0, Take));
+    if (Take < P.size())
+      P.remove_prefix(Take);
+    else
+      FPieces.pop_back();
+  }
+  if (FPieces.empty())
+    FKept.clear();
+  else
+    DropKeptAfter(FPieces.back().data());
+  FKept.push_back(std::make_unique<const std::u16string>(std::move(Text)));
+  FPieces.emplace_back(*FKept.back());
+  // The searches count in the rest, which is the same text; the blocks indexed by address are
+  // looked for again in the copy.
+  FInlineIfs.Clear();
 }
 
 size_t TBlockText::LeadingBlanks() const {

@@ -294,21 +294,20 @@ std::u16string_view TReportRun::ProcessInlineIf(TBlockText& Block, std::u16strin
   TBlockParts P;
   // Rest may be the first stretch of the block loop's text: a block found in it whole is the
   // block the whole text holds. One that runs on past it (only possible when a seam between
-  // stretches makes a tag) is looked for again in the joined text.
-  const bool Front = !Block.Whole() && Rest.data() == Block.Front().data();
-  bool Found = !Front || StartsWithNoCase(Rest, BlockTags(ckInlineIf).Start);
-  if (Found) {
-    try {
-      P = LocateBlock(*this, ckInlineIf, Rest, 0, Block.InlineIfs());
-    } catch (const TReportException&) {
-      if (!Front) throw;
-      Found = false;
-    }
-  }
-  if (!Found) {
-    Block.Join();
-    Rest = Block.Rest();
+  // stretches makes a tag) is looked for in the stretches joined as far as it reaches.
+  if (Block.Whole() || Rest.data() != Block.Front().data()) {
     P = LocateBlock(*this, ckInlineIf, Rest, 0, Block.InlineIfs());
+  } else {
+    Rest = Block.JoinUntil([&](std::u16string_view Joined) {
+      if (!Block.Whole() && !StartsWithNoCase(Joined, BlockTags(ckInlineIf).Start)) return false;
+      try {
+        P = LocateBlock(*this, ckInlineIf, Joined, 0, Block.InlineIfs());
+        return true;
+      } catch (const TReportException&) {
+        if (Block.Whole()) throw;
+        return false;
+      }
+    });
   }
   const TDecision D = DecideBlock(*this, ckInlineIf, Rest, 0, P);
   const std::u16string_view Branch = Rest.substr(D.ChosenBegin, D.ChosenEnd - D.ChosenBegin);

@@ -32,12 +32,12 @@ constexpr std::u16string_view kCreatingReport = u"Creating of report...";
 constexpr int kMaxDataSets = 26;
 constexpr int kWarning = 3;  // message dialog kind
 
-// The length of the start tag at the front of Text, up to its closing "\\"; the pattern's
-// length when it has no closing delimiter.
-size_t StartTagEnd(std::u16string_view Text, size_t PatternLength) {
+// The length of the start tag at the front of Text, up to its closing "\\"; npos when Text holds
+// no closing delimiter.
+size_t StartTagEnd(std::u16string_view Text) {
   for (size_t I = 2; I + 1 < Text.size(); ++I)
     if (Text[I] == u'\\' && Text[I + 1] == u'\\') return I + 2;
-  return PatternLength;
+  return npos;
 }
 
 // RemoveLeadingLineBreak (blanks allowed) on the rest of Block.
@@ -276,10 +276,16 @@ void TReportRun::ProcessBlockInto(std::u16string_view Text, std::u16string& Resu
     const size_t StartLength = ScanFirst ? kScanStart.size() : kIifStart.size();
     bool Moved = false;
     if (ScanFirst) {
-      // A section whose end tag stands in the first stretch of the rest needs no joined text.
+      // The section is worked on in the first stretch, joined to what follows as far as its end
+      // tag when it runs on past it.
+      size_t SectionEnd = npos;
+      if (!Block.Whole())
+        Block.JoinUntil([&](std::u16string_view Joined) {
+          return (SectionEnd = ScanSectionEnd(Joined)) != npos;
+        });
+      const bool WholeText = Block.Whole();
       const std::u16string_view Front = Block.Front();
-      const size_t SectionEnd = Block.Whole() ? npos : ScanSectionEnd(Front);
-      std::u16string_view Rest = Block.Whole() || SectionEnd != npos ? Front : Block.Rest();
+      std::u16string_view Rest = Front;
       const size_t Before = Rest.size();
       const size_t Written = Result.size();
       ProcessScanInto(Rest, Result);
@@ -287,7 +293,7 @@ void TReportRun::ProcessBlockInto(std::u16string_view Text, std::u16string& Resu
       if ((Moved = Rest.size() < Before)) {
         Block.ContinueWith(Rest);
         // The line break it drops after its end tag may run on past the stretch.
-        if (SectionEnd != npos && Rest.data() == Front.data() + SectionEnd)
+        if (!WholeText && SectionEnd != npos && Rest.data() == Front.data() + SectionEnd)
           DropLeadingLineBreak(Block, LineBreakText[FTxtTemplate ? 1 : 0]);
       } else {
         Result.resize(Written);
@@ -300,8 +306,10 @@ void TReportRun::ProcessBlockInto(std::u16string_view Text, std::u16string& Resu
     }
     if (!Moved) {
       // Nothing consumed: the start tag stays as written and the loop goes on behind it.
-      const std::u16string_view Rest = Block.Rest();
-      const size_t End = StartTagEnd(Rest, StartLength);
+      size_t End = npos;
+      const std::u16string_view Rest = Block.JoinUntil(
+          [&](std::u16string_view Joined) { return (End = StartTagEnd(Joined)) != npos; });
+      if (End == npos) End = StartLength;
       Result.append(Rest.substr(0, End));
       Block.Skip(End);
     }

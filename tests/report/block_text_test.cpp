@@ -108,9 +108,14 @@ TEST(BlockText, BranchesLeftWhereTheyStandReadAsTheModel) {
           Block.ContinueWith(Front.substr(Cut));
           Model.erase(0, Cut);
           break;
-        case 2:
-          ASSERT_EQ(Block.Rest(), Model);
+        case 2: {
+          // Joined as far as a section or block that runs past a seam reaches.
+          const size_t Joined = Rng() % (Model.size() + 1);
+          Block.JoinFront(Joined);
+          ASSERT_GE(Block.Front().size(), Joined);
+          ASSERT_EQ(Block.Front(), Model.substr(0, Block.Front().size()));
           break;
+        }
         default: {
           const size_t From = Rng() % Cut;
           const size_t Length = Rng() % (Cut - From + 1);

@@ -234,8 +234,9 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
 }
 
 TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
-  // The block loop's steps alone: skip to the next inline-if block, decide it, examine its
-  // branch again; against deciding each block by searching a plain string.
+  // The block loop's steps alone: skip to the next inline-if block, decide it in the first
+  // stretch as the loop does, examine its branch again; against deciding each block by
+  // searching a plain string. Filler makes the texts longer than what is joined at first.
   const char16_t* kPieces[] = {u"\\\\iif(1=1)\\\\",
                                u"\\\\IIF(1=0)\\\\",
                                u"\\\\elseiif\\\\",
@@ -246,13 +247,17 @@ TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
                                u"\\\\",
                                u"iif",
                                u"x",
-                               u"\\\\scan"};
+                               u"\\\\scan",
+                               nullptr};  // filler of random length
   std::mt19937 Rng(18);
   int Steps = 0;
   for (int Round = 0; Round < 6000; ++Round) {
     std::u16string Text;
     const int N = 1 + int(Rng() % 40);
-    for (int K = 0; K < N; ++K) Text += kPieces[Rng() % std::size(kPieces)];
+    for (int K = 0; K < N; ++K) {
+      const char16_t* Piece = kPieces[Rng() % std::size(kPieces)];
+      Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % 2500, u'.');
+    }
     TBlockText Block(Text);
     std::u16string Model = Text;
     while (true) {
@@ -261,25 +266,124 @@ TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
       if (I == engine::npos) break;
       Block.Skip(I);
       Model.erase(0, I);
-      std::u16string_view Rest = Block.Rest(), ModelRest = Model;
+      std::u16string_view ModelRest = Model;
       const std::u16string Expected = Outcome([&] {
         const std::u16string Branch = Run.ProcessInlineIf(ModelRest);
         return Branch + std::u16string(ModelRest);
       });
+      std::u16string_view Branch, Rest = Block.Front();
       const std::u16string Actual = Outcome([&] {
-        const std::u16string_view Branch = Run.ProcessInlineIf(Block, Rest);
-        return std::u16string(Branch) + std::u16string(Rest);
+        Branch = Run.ProcessInlineIf(Block, Rest);
+        // What follows the block: the rest of its stretch and the stretches after it.
+        const std::u16string_view All = Block.Prefix(Block.Size());
+        return std::u16string(Branch) + std::u16string(Rest) +
+               std::u16string(All.substr(Block.Front().size()));
       });
       ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
       if (Expected.rfind(u"error: ", 0) == 0) break;
       ++Steps;
       if (Expected.size() >= Model.size()) break;  // nothing consumed: the loop steps past it
-      Block.PutBack(Run.ProcessInlineIf(Block, Rest = Block.Rest()), Rest);
+      Block.PutBack(Branch, Rest);
       Model = Expected;
-      ASSERT_EQ(Block.Rest(), Model) << Round << ": " << ToUtf8(Text);
+      ASSERT_EQ(Block.Prefix(Block.Size()), Model) << Round << ": " << ToUtf8(Text);
     }
   }
   EXPECT_GT(Steps, 1000) << "blocks were decided";
+}
+
+// The block loop over one plain string: every section and inline-if block worked on in the whole
+// rest, a chosen branch glued in front of what followed its block, a start tag that consumes
+// nothing written as it stands up to its closing delimiter.
+std::u16string ModelBlockLoop(engine::TReportRun& R, std::u16string Text) {
+  std::u16string Out;
+  do {
+    const size_t S = engine::FindNoCase(Text, u"\\\\scan");
+    const size_t I = engine::FindNoCase(Text, u"\\\\iif");
+    const bool ScanFirst = I == engine::npos || (S != engine::npos && S < I);
+    const size_t Stop = ScanFirst ? std::min(S, Text.size()) : I;
+    R.ProcessTagsInto(std::u16string_view(Text).substr(0, Stop), Out);
+    Text.erase(0, Stop);
+    if (ScanFirst && S == engine::npos) break;
+    std::u16string_view Rest = Text;
+    bool Moved = false;
+    if (ScanFirst) {
+      const size_t Written = Out.size();
+      R.ProcessScanInto(Rest, Out);
+      if ((Moved = Rest.size() < Text.size()))
+        Text = std::u16string(Rest);
+      else
+        Out.resize(Written);
+    } else {
+      const std::u16string Branch = R.ProcessInlineIf(Rest);
+      if ((Moved = Branch.size() + Rest.size() < Text.size())) Text = Branch + std::u16string(Rest);
+    }
+    if (!Moved) {
+      const size_t Close = Text.find(u"\\\\", 2);
+      const size_t End = Close != std::u16string::npos ? Close + 2 : ScanFirst ? 6 : 5;
+      Out.append(Text.substr(0, End));
+      Text.erase(0, End);
+    }
+  } while (!Text.empty());
+  return Out;
+}
+
+TEST_F(NestedBlocks, TheBlockLoopWritesWhatAPlainStringLoopWrites) {
+  // Sections that start in a branch and end after its block, tags that a branch and what
+  // follows it make together, line breaks after end tags; long filler, so that what runs past
+  // a branch is joined in steps that cut tags and line breaks anywhere.
+  const char16_t* kPieces[] = {
+      u"\\\\scan(A)\\\\",
+      u"\\\\endscan(A)\\\\",
+      u"\\\\scan(B",
+      u")\\\\",
+      u"\\\\endscan(B)\\\\",
+      u"\\\\iif(A.X=1)\\\\",
+      u"\\\\IIF(1=0)\\\\",
+      u"\\\\elseiif\\\\",
+      u"\\\\endiif\\\\",
+      u"\\\\ii",
+      u"f(1=1)\\\\",
+      u"\\\\sc",
+      u"an(B)\\\\",
+      u"\\\\",
+      u"\\\\A.Y\\\\",
+      u"\\\\iif(1=1)\\\\\\\\scan(B)\\\\\\\\endiif\\\\",
+      u"\\\\iif(A.X=1)\\\\\\\\ii\\\\elseiif\\\\\\\\sc\\\\endiif\\\\",
+      u"\\\\iif(1=1)\\\\\\\\scan(B)\\\\\\\\B.Y\\\\\\\\endscan(B)\\\\\\\\endiif\\\\",
+      u" ",
+      u"\\par ",
+      u"\r\n",
+      nullptr,  // filler of random length
+      nullptr};
+  TMemoryDataSet* B =
+      MakeDataSet({{u"X", ftInteger}, {u"Y", ftString}}, {{1, u"p"}, {0, u"q"}}, u"B");
+  Run.DS[0] = A;
+  Run.DS[1] = B;
+  std::mt19937 Rng(21);
+  int Reports = 0;
+  for (int Round = 0; Round < 8000; ++Round) {
+    Run.FTxtTemplate = Round % 2 != 0;
+    std::u16string Text;
+    const int N = 1 + int(Rng() % 30);
+    for (int K = 0; K < N; ++K) {
+      const char16_t* Piece = kPieces[Rng() % std::size(kPieces)];
+      Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % 2500, u'.');
+    }
+    // Tags before a section read the current record.
+    const std::u16string Expected = Outcome([&] {
+      Run.GoFirst(0);
+      Run.GoFirst(1);
+      return ModelBlockLoop(Run, Text);
+    });
+    const std::u16string Actual = Outcome([&] {
+      Run.GoFirst(0);
+      Run.GoFirst(1);
+      return Run.ProcessBlock(Text);
+    });
+    ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
+    Reports += Expected.rfind(u"error: ", 0) != 0;
+  }
+  EXPECT_GT(Reports, 800) << "many texts make a report";
 }
 
 }  // namespace
