@@ -142,10 +142,13 @@ namespace {
 // What is left of a text whose blocks are being decided: the text from a cursor on without the
 // stretches the decisions dropped (gaps). Nothing is moved: a chosen branch stays where it
 // stands and the rest of its block becomes a gap, so deciding nested blocks copies nothing per
-// level. Between gaps the text is as it was, and so are the blocks indexed there.
+// level. Between gaps the text is as it was, and so are the blocks indexed there. A tag or
+// block that runs across gaps is worked on after the stretches up to it are moved together in
+// the text itself (the dropped text is not needed), as far as it reaches.
 class TGappedText {
  public:
-  TGappedText(TConditionKind Kind, std::u16string_view Text) : FKind(Kind), FText(Text) {}
+  TGappedText(TConditionKind Kind, std::u16string& Text)
+      : FKind(Kind), FText(Text), FBuffer(Text.data()) {}
 
   std::u16string_view Text() const { return FText; }
   size_t Cursor() const { return FPos; }
@@ -206,18 +209,30 @@ class TGappedText {
         {S, BlockEnd, std::make_shared<const TBlockIndex>(FKind, FText.substr(S, BlockEnd - S))});
   }
 
-  // Makes what is left one plain text again, for a tag or block that runs across a gap.
-  void Flatten() {
-    std::u16string Rest;
-    for (size_t From = FPos;;) {
-      Rest.append(FText.substr(From, StretchEnd() - From));
-      if (FGaps.empty()) break;
-      From = FGaps.back().second;
-      FGaps.pop_back();
+  // Joins the cursor's stretch to the ones after it, across at least one gap and until it is
+  // twice as long (at least kFirstJoin): the stretches before the last gap joined are moved up
+  // against the stretch after it, the farthest first, over the dropped text. Each call doubles
+  // what a search may need, so the moving stays in proportion to what is worked on.
+  void JoinAhead() {
+    constexpr size_t kFirstJoin = 1024;
+    size_t Length = StretchEnd() - FPos;
+    const size_t Want = std::max(2 * Length, kFirstJoin);
+    size_t Taken = 0;
+    do {
+      ++Taken;
+      const size_t G = FGaps.size() - Taken;
+      Length += (G > 0 ? FGaps[G - 1].first : FText.size()) - FGaps[G].second;
+    } while (Length < Want && Taken < FGaps.size());
+    size_t To = FGaps[FGaps.size() - Taken].second;
+    for (size_t G = FGaps.size() - Taken; G < FGaps.size(); ++G) {
+      const size_t From = G + 1 < FGaps.size() ? FGaps[G + 1].second : FPos;
+      const size_t Count = FGaps[G].first - From;
+      To -= Count;
+      std::char_traits<char16_t>::move(FBuffer + To, FBuffer + From, Count);
     }
-    FOwn = std::move(Rest);
-    FText = FOwn;
-    FPos = 0;
+    FPos = To;
+    FGaps.resize(FGaps.size() - Taken);
+    // Blocks indexed in the moved stretches are no longer where they were.
     FRegions.clear();
   }
 
@@ -227,8 +242,8 @@ class TGappedText {
     std::shared_ptr<const TBlockIndex> Index;
   };
   TConditionKind FKind;
-  std::u16string FOwn;
   std::u16string_view FText;
+  char16_t* FBuffer;  // FText's characters, which JoinAhead moves
   size_t FPos = 0;
   std::vector<std::pair<size_t, size_t>> FGaps;  // the nearest last
   std::vector<TRegion> FRegions;                 // nested; the innermost last
@@ -248,7 +263,7 @@ void TReportRun::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
     if (S == npos) {
       if (!Left.HasGaps()) break;
       if (Left.CrossesGap(T.Start)) {
-        Left.Flatten();
+        Left.JoinAhead();
         continue;
       }
       Out.append(Work.substr(Pos, End - Pos));
@@ -265,11 +280,11 @@ void TReportRun::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
       } catch (const TReportException&) {
         // Searched past a gap: the text beyond it is not what is left.
         if (!Left.HasGaps()) throw;
-        Left.Flatten();
+        Left.JoinAhead();
         continue;
       }
       if (P.End + T.End.size() > End) {
-        Left.Flatten();
+        Left.JoinAhead();
         continue;
       }
       if (Nested) Left.Index(S, P.End + T.End.size());

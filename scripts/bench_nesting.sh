@@ -5,18 +5,18 @@
 # condition is wrapped in LEVELS pairs of parentheses (run without the nesting limit), and one
 # whose condition joins LEVELS comparisons with "and"; and LEVELS inline-if blocks in a row whose
 # branch starts a scan section that ends after the block (branchscan), or ends in half a start
-# tag that the text after the block completes (seamtag). Twice the levels should take about
-# twice the time.
+# tag that the text after the block completes (seamtag); the same for if blocks (seamif).
+# Twice the levels should take about twice the time.
 #   scripts/bench_nesting.sh [BUILD] [LEVELS...]   (default: 1000 4000 8000 100000)
-# KINDS chooses the kinds (default "iif if paren chain branchscan seamtag"); peak memory shows
-# when /usr/bin/time exists.
+# KINDS chooses the kinds (default "iif if paren chain branchscan seamtag seamif"); peak memory
+# shows when /usr/bin/time exists.
 set -euo pipefail
 BUILD=${1:-build}
 shift || true
 LEVELS=("$@")
 [ $# -eq 0 ] && LEVELS=(1000 4000 8000 100000)
 CLI=$(cd "$BUILD" && pwd)/cli/tagsift-cli
-KINDS=${KINDS:-iif if paren chain branchscan seamtag}
+KINDS=${KINDS:-iif if paren chain branchscan seamtag seamif}
 T=$(mktemp -d "${TMPDIR:-/tmp}/tagsift-bench-nesting.XXXXXX")
 trap 'rm -rf "$T"' EXIT
 export LANG=C LC_ALL=C
@@ -49,6 +49,11 @@ make_template() {  # KIND LEVELS
       for (I = 0; I < N; I++)
         printf "%siif(1=1)%s%sii%sendiif%sf(A.x >= 0)%syes%selseiif%sno%sendiif%s\n", B, B, B, B, B,
           B, B, B, B, B
+      exit
+    }
+    if (K == "seamif") {
+      for (I = 0; I < N; I++)
+        printf "%sif(1=1)%s%si%sendif%sf(A.x >= 0)%syes%sendif%s\n", B, B, B, B, B, B, B, B
       exit
     }
     if (K == "iif") printf "%sscan(A)%s[%sA.x%s]", B, B, B, B

@@ -212,7 +212,8 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
                                u"\\\\endiif\\\\",
                                u"\\\\iif(1=0)\\\\",
                                u"iif(1=1)\\\\",
-                               u"endiif\\\\"};
+                               u"endiif\\\\",
+                               nullptr};  // filler of random length
   std::mt19937 Rng(15);
   int Decided = 0;
   for (int Round = 0; Round < 12000; ++Round) {
@@ -220,7 +221,10 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
     Rep.SetExtractEOLAfterIf(Round % 3 == 0);
     std::u16string Text;
     const int N = 1 + int(Rng() % 40);
-    for (int K = 0; K < N; ++K) Text += kPieces[Rng() % std::size(kPieces)];
+    for (int K = 0; K < N; ++K) {
+      const char16_t* Piece = kPieces[Rng() % std::size(kPieces)];
+      Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % 1500, u'.');
+    }
     const std::u16string Expected = Outcome([&] { return ModelConditions(Run, Kind, Text); });
     const std::u16string Actual = Outcome([&] {
       std::u16string T = Text;
@@ -231,6 +235,41 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
     Decided += Expected != Text && Expected.rfind(u"error: ", 0) != 0;
   }
   EXPECT_GT(Decided, 600) << "many soups decide blocks without an error";
+}
+
+TEST_F(NestedBlocks, WhatRunsAcrossTheGapsOfDeepBlocksIsDecidedAsTheModelDecidesIt) {
+  // Blocks decided several levels deep with long text before their end tags, so that their
+  // branches leave gaps far apart; inside, blocks whose branch ends in half a start tag that
+  // the text after them completes, and whose new block then runs across one or more gaps.
+  const char16_t* kInside[] = {u"\\\\if(1=1)\\\\x\\\\i\\\\endif\\\\f(1=1)\\\\y",
+                               u"\\\\if(1=0)\\\\x\\\\elseif\\\\\\\\i\\\\endif\\\\f(1=0)\\\\y",
+                               u"\\\\if(1=1)\\\\\\\\i\\\\endif\\\\f",
+                               u"\\\\elseif\\\\",
+                               u"\\\\endif\\\\",
+                               u"z"};
+  const char16_t* kClosing[] = {u"", u"\\\\elseif\\\\", u"\\\\endif\\\\"};
+  const size_t kFillers[] = {0, 30, 600, 2500};
+  std::mt19937 Rng(23);
+  int Decided = 0;
+  for (int Round = 0; Round < 3000; ++Round) {
+    const int Depth = 1 + int(Rng() % 5);
+    std::u16string Text;
+    for (int D = 0; D < Depth; ++D)
+      Text += u"\\\\if(1=1)\\\\" + std::u16string(kFillers[Rng() % 4], u'a');
+    for (int K = 1 + int(Rng() % 3); K > 0; --K) Text += kInside[Rng() % std::size(kInside)];
+    for (int D = 0; D < Depth; ++D)
+      Text += std::u16string(kFillers[Rng() % 4], u'b') + kClosing[Rng() % 3] + u"\\\\endif\\\\";
+    Text += u"end";
+    const std::u16string Expected = Outcome([&] { return ModelConditions(Run, ckIf, Text); });
+    const std::u16string Actual = Outcome([&] {
+      std::u16string T = Text;
+      Run.ProcessConditions(ckIf, T);
+      return T;
+    });
+    ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
+    Decided += Expected.rfind(u"error: ", 0) != 0;
+  }
+  EXPECT_GT(Decided, 1000) << "many texts are decided without an error";
 }
 
 TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
