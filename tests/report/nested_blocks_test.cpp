@@ -59,6 +59,14 @@ std::u16string Outcome(F Decide) {
   }
 }
 
+// What deciding the blocks of Text gives, or the message of the error it raises.
+std::u16string DecidedText(engine::TReportRun& R, TConditionKind Kind, std::u16string Text) {
+  return Outcome([&] {
+    R.ProcessConditions(Kind, Text);
+    return Text;
+  });
+}
+
 class NestedBlocks : public TRenderTest {
  protected:
   void SetUp() override {
@@ -226,11 +234,7 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
       Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % 1500, u'.');
     }
     const std::u16string Expected = Outcome([&] { return ModelConditions(Run, Kind, Text); });
-    const std::u16string Actual = Outcome([&] {
-      std::u16string T = Text;
-      Run.ProcessConditions(Kind, T);
-      return T;
-    });
+    const std::u16string Actual = DecidedText(Run, Kind, Text);
     ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
     Decided += Expected != Text && Expected.rfind(u"error: ", 0) != 0;
   }
@@ -261,11 +265,7 @@ TEST_F(NestedBlocks, WhatRunsAcrossTheGapsOfDeepBlocksIsDecidedAsTheModelDecides
       Text += std::u16string(kFillers[Rng() % 4], u'b') + kClosing[Rng() % 3] + u"\\\\endif\\\\";
     Text += u"end";
     const std::u16string Expected = Outcome([&] { return ModelConditions(Run, ckIf, Text); });
-    const std::u16string Actual = Outcome([&] {
-      std::u16string T = Text;
-      Run.ProcessConditions(ckIf, T);
-      return T;
-    });
+    const std::u16string Actual = DecidedText(Run, ckIf, Text);
     ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
     Decided += Expected.rfind(u"error: ", 0) != 0;
   }
