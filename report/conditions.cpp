@@ -10,6 +10,7 @@
 // with nested blocks is indexed when it is found (report/block_index.h): the blocks inside its
 // branch are looked up, not searched for again level after level.
 #include <algorithm>
+#include <optional>
 
 #include "report/block_index.h"
 #include "report/block_text.h"
@@ -148,7 +149,11 @@ namespace {
 class TGappedText {
  public:
   TGappedText(TConditionKind Kind, std::u16string& Text)
-      : FKind(Kind), FText(Text), FBuffer(Text.data()) {}
+      : FKind(Kind), FOwner(Text), FText(Text), FBuffer(Text.data()) {}
+  // Gives the text back as it was before JoinAhead moved anything, for a run that failed.
+  void Undo() {
+    if (FBefore) FOwner = std::move(*FBefore);
+  }
 
   std::u16string_view Text() const { return FText; }
   size_t Cursor() const { return FPos; }
@@ -215,6 +220,7 @@ class TGappedText {
   // what a search may need, so the moving stays in proportion to what is worked on.
   void JoinAhead() {
     constexpr size_t kFirstJoin = 1024;
+    if (!FBefore) FBefore.emplace(FText);
     size_t Length = StretchEnd() - FPos;
     const size_t Want = std::max(2 * Length, kFirstJoin);
     size_t Taken = 0;
@@ -242,8 +248,10 @@ class TGappedText {
     std::shared_ptr<const TBlockIndex> Index;
   };
   TConditionKind FKind;
+  std::u16string& FOwner;
   std::u16string_view FText;
-  char16_t* FBuffer;  // FText's characters, which JoinAhead moves
+  char16_t* FBuffer;                      // FText's characters, which JoinAhead moves
+  std::optional<std::u16string> FBefore;  // the text before JoinAhead first moved any
   size_t FPos = 0;
   std::vector<std::pair<size_t, size_t>> FGaps;  // the nearest last
   std::vector<TRegion> FRegions;                 // nested; the innermost last
@@ -256,41 +264,47 @@ void TReportRun::ProcessConditions(TConditionKind Kind, std::u16string& Text) {
   if (FindNoCase(Text, T.Start) == npos) return;
   TGappedText Left(Kind, Text);
   std::u16string Out;
-  while (true) {
-    const std::u16string_view Work = Left.Text();
-    const size_t Pos = Left.Cursor(), End = Left.StretchEnd();
-    const size_t S = FindNoCase(Work.substr(0, End), T.Start, Pos);
-    if (S == npos) {
-      if (!Left.HasGaps()) break;
-      if (Left.CrossesGap(T.Start)) {
-        Left.JoinAhead();
+  try {
+    while (true) {
+      const std::u16string_view Work = Left.Text();
+      const size_t Pos = Left.Cursor(), End = Left.StretchEnd();
+      const size_t S = FindNoCase(Work.substr(0, End), T.Start, Pos);
+      if (S == npos) {
+        if (!Left.HasGaps()) break;
+        if (Left.CrossesGap(T.Start)) {
+          Left.JoinAhead();
+          continue;
+        }
+        Out.append(Work.substr(Pos, End - Pos));
+        Left.SkipGap();
         continue;
       }
-      Out.append(Work.substr(Pos, End - Pos));
-      Left.SkipGap();
-      continue;
+      Out.append(Work.substr(Pos, S - Pos));
+      Left.MoveTo(S);
+      TBlockParts P;
+      if (!Left.FindIndexed(S, P)) {
+        bool Nested = false;
+        try {
+          P = SearchBlock(*this, Kind, Work, S, Nested);
+        } catch (const TReportException&) {
+          // Searched past a gap: the text beyond it is not what is left.
+          if (!Left.HasGaps()) throw;
+          Left.JoinAhead();
+          continue;
+        }
+        if (P.End + T.End.size() > End) {
+          Left.JoinAhead();
+          continue;
+        }
+        if (Nested) Left.Index(S, P.End + T.End.size());
+      }
+      const TDecision D = DecideBlock(*this, Kind, Work, S, P);
+      Left.Decided(D.ChosenBegin, D.ChosenEnd, D.BlockEnd);
     }
-    Out.append(Work.substr(Pos, S - Pos));
-    Left.MoveTo(S);
-    TBlockParts P;
-    if (!Left.FindIndexed(S, P)) {
-      bool Nested = false;
-      try {
-        P = SearchBlock(*this, Kind, Work, S, Nested);
-      } catch (const TReportException&) {
-        // Searched past a gap: the text beyond it is not what is left.
-        if (!Left.HasGaps()) throw;
-        Left.JoinAhead();
-        continue;
-      }
-      if (P.End + T.End.size() > End) {
-        Left.JoinAhead();
-        continue;
-      }
-      if (Nested) Left.Index(S, P.End + T.End.size());
-    }
-    const TDecision D = DecideBlock(*this, Kind, Work, S, P);
-    Left.Decided(D.ChosenBegin, D.ChosenEnd, D.BlockEnd);
+  } catch (...) {
+    // A text whose blocks fail is left as it was.
+    Left.Undo();
+    throw;
   }
   Out.append(Left.Text().substr(Left.Cursor()));
   Text = std::move(Out);

@@ -254,7 +254,7 @@ TEST_F(NestedBlocks, WhatRunsAcrossTheGapsOfDeepBlocksIsDecidedAsTheModelDecides
   const char16_t* kClosing[] = {u"", u"\\\\elseif\\\\", u"\\\\endif\\\\"};
   const size_t kFillers[] = {0, 30, 600, 2500};
   std::mt19937 Rng(23);
-  int Decided = 0;
+  int Reports = 0;
   for (int Round = 0; Round < 3000; ++Round) {
     const int Depth = 1 + int(Rng() % 5);
     std::u16string Text;
@@ -265,11 +265,19 @@ TEST_F(NestedBlocks, WhatRunsAcrossTheGapsOfDeepBlocksIsDecidedAsTheModelDecides
       Text += std::u16string(kFillers[Rng() % 4], u'b') + kClosing[Rng() % 3] + u"\\\\endif\\\\";
     Text += u"end";
     const std::u16string Expected = Outcome([&] { return ModelConditions(Run, ckIf, Text); });
-    const std::u16string Actual = DecidedText(Run, ckIf, Text);
+    std::u16string Decided = Text;
+    const std::u16string Actual = Outcome([&] {
+      Run.ProcessConditions(ckIf, Decided);
+      return Decided;
+    });
     ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
-    Decided += Expected.rfind(u"error: ", 0) != 0;
+    // The stretches moved together are put back when the blocks fail.
+    if (Actual.rfind(u"error: ", 0) == 0) {
+      ASSERT_EQ(Decided, Text) << Round;
+    }
+    Reports += Actual.rfind(u"error: ", 0) != 0;
   }
-  EXPECT_GT(Decided, 1000) << "many texts are decided without an error";
+  EXPECT_GT(Reports, 1000) << "many texts are decided without an error";
 }
 
 TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
