@@ -59,6 +59,19 @@ std::u16string Outcome(F Decide) {
   }
 }
 
+// 1 to MaxPieces pieces drawn from Pieces, where a null piece stands for filler of fewer than
+// Filler characters.
+template <size_t Count>
+std::u16string Soup(const char16_t* const (&Pieces)[Count], unsigned MaxPieces, unsigned Filler,
+                    std::mt19937& Rng) {
+  std::u16string Text;
+  for (unsigned K = 1 + Rng() % MaxPieces; K > 0; --K) {
+    const char16_t* Piece = Pieces[Rng() % Count];
+    Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % Filler, u'.');
+  }
+  return Text;
+}
+
 // What deciding the blocks of Text gives, or the message of the error it raises.
 std::u16string DecidedText(engine::TReportRun& R, TConditionKind Kind, std::u16string Text) {
   return Outcome([&] {
@@ -227,12 +240,7 @@ TEST_F(NestedBlocks, RandomBlockSoupsAreDecidedAsTheModelDecidesThem) {
   for (int Round = 0; Round < 12000; ++Round) {
     const TConditionKind Kind = Round % 2 ? ckInlineIf : ckIf;
     Rep.SetExtractEOLAfterIf(Round % 3 == 0);
-    std::u16string Text;
-    const int N = 1 + int(Rng() % 40);
-    for (int K = 0; K < N; ++K) {
-      const char16_t* Piece = kPieces[Rng() % std::size(kPieces)];
-      Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % 1500, u'.');
-    }
+    const std::u16string Text = Soup(kPieces, 40, 1500, Rng);
     const std::u16string Expected = Outcome([&] { return ModelConditions(Run, Kind, Text); });
     const std::u16string Actual = DecidedText(Run, Kind, Text);
     ASSERT_EQ(Actual, Expected) << Round << ": " << ToUtf8(Text);
@@ -299,12 +307,7 @@ TEST_F(NestedBlocks, TheBlockLoopDecidesInlineIfsAsTheSearchDoes) {
   std::mt19937 Rng(18);
   int Steps = 0;
   for (int Round = 0; Round < 6000; ++Round) {
-    std::u16string Text;
-    const int N = 1 + int(Rng() % 40);
-    for (int K = 0; K < N; ++K) {
-      const char16_t* Piece = kPieces[Rng() % std::size(kPieces)];
-      Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % 2500, u'.');
-    }
+    const std::u16string Text = Soup(kPieces, 40, 2500, Rng);
     TBlockText Block(Text);
     std::u16string Model = Text;
     while (true) {
@@ -410,12 +413,7 @@ TEST_F(NestedBlocks, TheBlockLoopWritesWhatAPlainStringLoopWrites) {
   int Reports = 0;
   for (int Round = 0; Round < 8000; ++Round) {
     Run.FTxtTemplate = Round % 2 != 0;
-    std::u16string Text;
-    const int N = 1 + int(Rng() % 30);
-    for (int K = 0; K < N; ++K) {
-      const char16_t* Piece = kPieces[Rng() % std::size(kPieces)];
-      Text += Piece ? std::u16string(Piece) : std::u16string(Rng() % 2500, u'.');
-    }
+    const std::u16string Text = Soup(kPieces, 30, 2500, Rng);
     // Tags before a section read the current record.
     const std::u16string Expected = Outcome([&] {
       Run.GoFirst(0);
