@@ -26,8 +26,14 @@ inline uint8_t ColorB(TColor C) {
   return uint8_t(C >> 16);
 }
 
-// 64 million pixels (192 MB): larger claims are damaged or hostile files.
+// 64 million pixels (192 MB): larger claims are damaged or hostile files. The fuzz build sets
+// a lower limit: a few bytes of RLE may legitimately fill the largest picture, and a fuzzer that
+// keeps making such pictures slows to a few inputs a second.
+#ifdef TAGSIFT_FUZZ_MAX_BITMAP_PIXELS
+constexpr int64_t kMaxBitmapPixels = TAGSIFT_FUZZ_MAX_BITMAP_PIXELS;
+#else
 constexpr int64_t kMaxBitmapPixels = int64_t(64) << 20;
+#endif
 
 class TBitmap {
  public:
