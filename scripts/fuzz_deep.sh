@@ -8,7 +8,8 @@
 # every run at depth; at the end it prints each target's executions over all recorded runs.
 # Usage: scripts/fuzz_deep.sh [RUNS] [TARGET...]   (MAX_SECONDS=N caps each target's time;
 # TIMEOUT=N, default 10, is the seconds one input may take: raise it on a loaded machine, where
-# a niced fuzzer's wall-clock time stretches)
+# a niced fuzzer's wall-clock time stretches; FUZZ_ARGS adds libFuzzer flags, such as -max_len=N
+# for a target whose work grows faster than its input)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-10000000}
@@ -29,6 +30,8 @@ for t in "${TARGETS[@]}"; do
   log="$OUT/$t.log"
   extra=()
   [ -n "${MAX_SECONDS:-}" ] && extra+=("-max_total_time=$MAX_SECONDS")
+  # shellcheck disable=SC2206 # flags are split on blanks on purpose
+  [ -n "${FUZZ_ARGS:-}" ] && extra+=($FUZZ_ARGS)
   echo "== $t: up to $RUNS executions"
   set +e
   "build-fuzz/fuzz/$t" -runs="$RUNS" -timeout="${TIMEOUT:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
