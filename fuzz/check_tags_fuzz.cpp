@@ -1,17 +1,19 @@
 // ExtractCheckTags over arbitrary bytes: both template kinds, both extraction modes. The first
 // byte picks the mode; the rest is the file. Besides crashes and hangs it checks what every
 // successful check promises: the suspicious list is exactly the listed tags holding "\", "{"
-// or "}", no tag is longer than 250 characters or starts with "#", "*" or "@", and the tag
-// list is unchanged by a failure that happens before it is cleared. The length holds without
-// extraction and in text templates: with extraction an RTF tag's 250 characters leave out the
-// comments and bookmarks its end was looked for across, and a tag that cannot be repaired is
-// listed with them.
+// or "}", and no tag starts with "#", "*" or "@" or is longer than 250 characters. The length
+// holds without extraction and in text templates: with extraction an RTF tag's 250 characters
+// leave out the comments and bookmarks its end was looked for across, and a tag that cannot be
+// repaired is listed with them. A picture group without its end leaves an RTF template's tag
+// list unchanged (it is found before the list is cleared), unless the line breaks deleted
+// first are what made its "{\pict".
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "report/report_run.h"
@@ -42,6 +44,23 @@ const std::u16string& TemplatePath(bool Text) {
   return Text ? Txt : Rtf;
 }
 
+// Whether deleting CR LF pairs, as the check does before listing, makes a "{\pict" the text did
+// not hold: a group without its end that only then appears fails after the list was cleared.
+bool LineBreaksMakePictureGroup(const uint8_t* Data, size_t Size) {
+  std::u16string T = DecodeAnsi(std::string_view(reinterpret_cast<const char*>(Data), Size));
+  const auto Count = [&T] {
+    size_t N = 0;
+    for (size_t P = T.find(u"{\\pict"); P != std::u16string::npos; P = T.find(u"{\\pict", P + 1))
+      ++N;
+    return N;
+  };
+  const size_t Before = Count();
+  // A deleted pair can bring a CR and an LF together, which are deleted in turn.
+  for (size_t P = T.find(u"\r\n"); P != std::u16string::npos; P = T.find(u"\r\n", P ? P - 1 : 0))
+    T.erase(P, 2);
+  return Count() > Before;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -62,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     Rep.ExtractCheckTags(&All, &Suspicious, Extract);
   } catch (const TReportException&) {
-    if (!Text && All != TStrings{u"sentinel"}) std::abort();
+    if (!Text && All != TStrings{u"sentinel"} && !LineBreaksMakePictureGroup(Data + 1, Size - 1))
+      std::abort();
     if (Suspicious != TStrings{u"sentinel"}) std::abort();
     return 0;
   }
