@@ -1,7 +1,7 @@
 // A settings file from arbitrary bytes read the way the program reads its own sections: the
 // file list ([Main.lb] with ItemsCount and Item<n>), the window place ([Main_XY]) and the
-// options, plus the same reads on every section the file has. Never a crash, and no count in
-// the file may make the program build more items than the file holds.
+// options, plus the same reads on the first sections the file has. Never a crash, and no count
+// in the file may make the program build more items than the file holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,8 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     ReadLikeTheProgram(F, Key, Size);
   std::vector<std::u16string> Lines;
   F.GetStrings(Lines);
+  // Every read looks through the file, so reading every section of a file of many sections
+  // took most of each run; more sections than these take no other path.
+  int Sections = 16;
   for (const std::u16string& Line : Lines)
-    if (Line.size() > 2 && Line.front() == u'[' && Line.back() == u']')
+    if (Line.size() > 2 && Line.front() == u'[' && Line.back() == u']' && Sections-- > 0)
       ReadLikeTheProgram(F, Line.substr(1, Line.size() - 2), Size);
   // The file has no name to be saved to on destruction: saving is not what is fuzzed here.
   F.SetDisableAll(true);
