@@ -55,9 +55,7 @@ bool LineBreaksMakePictureGroup(const uint8_t* Data, size_t Size) {
     return N;
   };
   const size_t Before = Count();
-  // A deleted pair can bring a CR and an LF together, which are deleted in turn.
-  for (size_t P = T.find(u"\r\n"); P != std::u16string::npos; P = T.find(u"\r\n", P ? P - 1 : 0))
-    T.erase(P, 2);
+  engine::TReportRun::RemoveLineBreaks(nullptr, nullptr, T);
   return Count() > Before;
 }
 
