@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Rep.SetTemplateFormat(Rtf ? tfRTF : tfText);
   Rep.SetActionAfter(aaNone);
   Rep.SetOutputFile(u"/dev/null");
-  Rep.MaxReportSize = 1 << 20;
-  Rep.MaxSectionRows = 1000;
+  // 65 536 characters and 100 rows: the paths of the defaults, limit errors included, at a sixth of
+  // the cost. A few bytes that repeat a section to a report of a megabyte took most of each run.
+  Rep.MaxReportSize = 1 << 16;
+  Rep.MaxSectionRows = 100;
   Rep.MaxNestingDepth = 64;
   Rep.SetOnGetTemplateStr([&Template](DEZIDizezu2*, std::u16string& T) { T = Template; });
   try {
